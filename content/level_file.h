@@ -1,0 +1,60 @@
+// Level files (".lev"): the byte layout, the reader and the writer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/level.h"
+
+// Everything a level file holds, as it stands in the file.
+struct LevelFile {
+  struct Sentry {
+    float X = 0, Y = 0, Z = 0, Yaw = 0;
+  };
+
+  std::string Bank;
+  int32_t SizeX = 0, SizeY = 0, SizeZ = 0;
+  int32_t StartX = 0, StartY = 0, StartZ = 0, StartAngle = 0;
+  int32_t ExitX = 0, ExitY = 0, ExitZ = 0;
+  std::vector<uint16_t> Cells;
+  std::vector<uint8_t> Light, Stretch;
+  std::array<ClipSpotStuff, ClipSpotCount> ClipSpots;
+  std::string Description, Author;
+  uint8_t Sky = 0;
+  int32_t SentryCount = 0;  // negative: no sentries
+  int32_t RandomSeed = 0;
+  std::vector<Sentry> Sentries;  // entries 1..SentryCount, in order
+  std::array<EventStuff, EventCount> Events;
+  uint8_t FogRed = 0, FogGreen = 0, FogBlue = 0;
+};
+
+// The bank name the editor writes into every level.
+inline const char* const EditorBankName = "STANDARD.BNK";
+
+// Bytes of a level of n cells and s sentries (a negative s stores none).
+int64_t LevelFileSize(int64_t cells, int32_t sentries);
+
+// The message shown for a level that cannot be read.
+std::string LevelFileMessage(const std::string& name);
+
+// Reads a level file. False, with out unspecified, for a file that cannot be opened,
+// is shorter than its layout, has a size of 0 or below or a grid too large to hold, or
+// more than 255 sentries. Bytes past the layout are ignored.
+bool ParseLevelFile(const std::string& path, LevelFile& out);
+// The file's bytes for a level.
+std::vector<uint8_t> SerializeLevelFile(const LevelFile& file);
+
+// The file's fields of a world record, and back. Applying moves the grid into the record.
+LevelFile LevelFileOf(const LevelStuff& level);
+void ApplyLevelFile(LevelFile&& file, LevelStuff& level);
+
+// Replaces the program's level by the file's. A file that cannot be read is reported
+// with LevelFileMessage and leaves the level as it was; returns false then.
+bool ReadLevel(const std::string& path);
+// Writes the program's level, through a temporary file renamed over the target.
+bool WriteLevel(const std::string& path, const LevelStuff& level);
+
+// The behaviour script of a level: its name without the last three characters + "scp".
+std::string ScriptFileName(const std::string& levelName);

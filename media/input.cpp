@@ -1,0 +1,90 @@
+// Polled input over the host's key table.
+#include "media/input.h"
+
+KeyTable Keys;
+bool DisplayFullScreen = false;
+
+namespace {
+
+bool NoJoystick = true;
+JoyCaps Caps;
+bool CursorShown = true;
+
+bool ValidKey(int key) { return key >= 0 && key < 256; }
+
+bool ReadJoystick(JoyState& state) {
+  if (NoJoystick) return false;
+  return GetHost().JoystickPosition(state);
+}
+
+}  // namespace
+
+void HostKeyEvent(int key, bool down) {
+  if (!ValidKey(key)) return;
+  Keys.Down[key] = down;
+  if (down) Keys.Pressed[key] = true;
+}
+
+void ClearKeys() {
+  for (int k = 0; k < 256; ++k) Keys.Down[k] = Keys.Pressed[k] = false;
+}
+
+bool KeyDown(const HostWindow* window, int key) {
+  Host& host = GetHost();
+  if (window && !DisplayFullScreen && !host.WindowActive(window)) return false;
+  if (!ValidKey(key)) return false;
+  // The programs read keys only by polling: taking in the queued events here keeps
+  // them from piling up.
+  host.PumpInput();
+  bool result = Keys.Down[key] || Keys.Pressed[key];
+  Keys.Pressed[key] = false;
+  if (result) host.PumpInput();
+  return result;
+}
+
+void WaitKeysUp(const HostWindow* window) {
+  for (;;) {
+    bool any = false;
+    for (int key = 0; key < 256; ++key) any = KeyDown(window, key) || any;
+    if (!any) return;
+    GetHost().Sleep(1);
+  }
+}
+
+void InitJoystick() {
+  Host& host = GetHost();
+  JoyState state;
+  NoJoystick = !host.JoystickCaps(Caps) || !host.JoystickPosition(state);
+}
+
+bool JoyLeft() {
+  JoyState s;
+  return ReadJoystick(s) && s.X < (Caps.XMax - Caps.XMin) / 4;
+}
+
+bool JoyRight() {
+  JoyState s;
+  return ReadJoystick(s) && s.X > 3 * ((Caps.XMax - Caps.XMin) / 2) / 2;
+}
+
+bool JoyUp() {
+  JoyState s;
+  return ReadJoystick(s) && s.Y < (Caps.YMax - Caps.YMin) / 4;
+}
+
+bool JoyDown() {
+  JoyState s;
+  return ReadJoystick(s) && s.Y > 3 * ((Caps.YMax - Caps.YMin) / 2) / 2;
+}
+
+bool JoyButton(int n) {
+  JoyState s;
+  if (n < 1 || n > 4 || !ReadJoystick(s)) return false;
+  return (s.Buttons >> (n - 1)) & 1u;
+}
+
+void SetCursorShown(bool shown) {
+  if (shown == CursorShown) return;
+  CursorShown = shown;
+  GetHost().ShowPointer(shown);
+}
