@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "content/scripts.h"
+#include "media/content_path.h"
 #include "media/files.h"
 #include "media/host.h"
 
@@ -289,6 +291,9 @@ bool ReadLevel(const std::string& path) {
     return false;
   }
   ApplyLevelFile(std::move(file), Level);
+  // A level without a script file has no behaviours: its events must not run whatever
+  // the level played before happened to define.
+  ReadScripts(MatchFileNoCase(ScriptFileName(path)), Level);
 
   Level.HoleLast = -1;
   Level.MoverLast = -1;

@@ -50,8 +50,9 @@ std::vector<uint8_t> SerializeLevelFile(const LevelFile& file);
 LevelFile LevelFileOf(const LevelStuff& level);
 void ApplyLevelFile(LevelFile&& file, LevelStuff& level);
 
-// Replaces the program's level by the file's. A file that cannot be read is reported
-// with LevelFileMessage and leaves the level as it was; returns false then.
+// Replaces the program's level by the file's, with the behaviour scripts of the script
+// file beside it (none when it is missing). A file that cannot be read is reported with
+// LevelFileMessage and leaves the level as it was; returns false then.
 bool ReadLevel(const std::string& path);
 // Writes the program's level, through a temporary file renamed over the target.
 bool WriteLevel(const std::string& path, const LevelStuff& level);

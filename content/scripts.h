@@ -1,0 +1,27 @@
+// Behaviour scripts: the text file beside a level, read into the level's behaviours.
+#pragma once
+
+#include <string>
+
+#include "world/level.h"
+
+enum ScriptOp : int32_t {
+  OpNone = 0,
+  OpWaitForPlayer = 1,
+  OpMakeFall = 2,
+  OpPutObject = 3,
+  OpGoto = 4,
+  OpDelay = 5,
+  OpPlayClip = 6,
+  OpMoveTo = 7,
+  OpTransformTo = 8,
+};
+
+// One command line: the word before the first blank, the arguments after it.
+CommandStuff ParseCommand(const std::string& text);
+
+// Empties every behaviour: names and commands.
+void ClearScripts(LevelStuff& level);
+// Reads the script file into the behaviours, clearing them first. A missing file leaves
+// them empty; false then.
+bool ReadScripts(const std::string& path, LevelStuff& level);
