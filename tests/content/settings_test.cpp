@@ -1,0 +1,159 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "content/settings.h"
+#include "host/headless/headless_host.h"
+#include "media/content_path.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// Points the content root and the configuration folder at a test folder for its lifetime.
+struct Folders {
+  TempDir Dir;
+  Folders() {
+    std::filesystem::create_directories(Dir / "data");
+    SetContentRoot(Dir / "data");
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+  }
+  ~Folders() { SetContentRoot("."); }
+};
+
+}  // namespace
+
+TEST(Settings, DefaultsWhenThereIsNoFileAndWrittenBackAsWritten) {
+  Folders f;
+  EXPECT_EQ(SettingsPath(), f.Dir / "config/vorlin/vorlin.ini");
+  Settings s = ReadSettingsFile(SettingsPath());
+  EXPECT_EQ(s.Left, 100);
+  EXPECT_EQ(s.Width, 320);
+  EXPECT_EQ(s.Resolution, 2);
+  EXPECT_FALSE(s.Fullscreen);
+  EXPECT_TRUE(s.Music);
+  EXPECT_TRUE(s.Texture);
+  EXPECT_EQ(s.MouseMode, 0);
+
+  s.Fullscreen = true;
+  s.Texture = false;
+  s.MouseMode = 1;
+  s.NickName = "Ada";
+  ASSERT_TRUE(WriteSettingsFile(SettingsPath(), s));
+  std::string text;
+  for (uint8_t c : ReadBytes(SettingsPath())) text += char(c);
+  EXPECT_NE(text.find("Fullscreen=True\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Texture=False\r\n"), std::string::npos);
+  EXPECT_NE(text.find("[Network]\r\nNickName=Ada"), std::string::npos);
+  Settings back = ReadSettingsFile(SettingsPath());
+  EXPECT_TRUE(back.Fullscreen);
+  EXPECT_FALSE(back.Texture);
+  EXPECT_EQ(back.MouseMode, 1);
+  EXPECT_EQ(back.NickName, "Ada");
+}
+
+TEST(Settings, TheFileBesideTheContentIsUsedOnlyWhenWritable) {
+  Folders f;
+  WriteText(f.Dir / "data/VORLIN.INI", "[general]\nresolution=4\nmusic=FALSE\nMouseMode=257\n");
+  EXPECT_EQ(SettingsPath(), f.Dir / "data/VORLIN.INI");
+  Settings s = ReadSettingsFile(SettingsPath());
+  EXPECT_EQ(s.Resolution, 4);
+  EXPECT_FALSE(s.Music);
+  EXPECT_EQ(s.MouseMode, 1);  // eight bits used
+  chmod((f.Dir / "data/VORLIN.INI").c_str(), 0444);
+  EXPECT_EQ(SettingsPath(), f.Dir / "config/vorlin/vorlin.ini");
+}
+
+TEST(Settings, ResolutionTable) {
+  int32_t w = 0, h = 0;
+  ResolutionSize(0, w, h);
+  EXPECT_EQ(w * 1000 + h, 160120);
+  ResolutionSize(8, w, h);
+  EXPECT_EQ(w * 10000 + h, 16001200);
+  ResolutionSize(9, w, h);
+  EXPECT_EQ(w * 1000 + h, 320240);
+  ResolutionSize(-1, w, h);
+  EXPECT_EQ(w * 1000 + h, 320240);
+  EXPECT_EQ(ResolutionForHeight(768), 6);
+  EXPECT_EQ(ResolutionForHeight(200), 1);
+  EXPECT_EQ(ResolutionForHeight(333), 2);
+}
+
+TEST(SavedGame, RoundTripsAndClamps) {
+  Folders f;
+  const std::string path = SettingsPath();
+  int32_t level = -1, lives = -1;
+  LoadGame(path, 10, level, lives);  // nothing saved
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(lives, 3);
+
+  struct Case {
+    int32_t level, lives, count, loadedLevel, loadedLives;
+  } cases[] = {
+      {0, 3, 10, 0, 3}, {12, 3, 20, 12, 3}, {4, 150, 10, 4, 99},
+      {25, 2, 10, 9, 2}, {3, -1, 10, 0, 0},  // -99997: lives 0, level clamped up to 0
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SaveGame(path, c.level, c.lives));
+    LoadGame(path, c.count, level, lives);
+    EXPECT_EQ(level, c.loadedLevel) << c.level << "/" << c.lives;
+    EXPECT_EQ(lives, c.loadedLives) << c.level << "/" << c.lives;
+  }
+  // Stored scrambled: 300012 becomes its characters XOR their positions.
+  SaveGame(path, 12, 3);
+  std::string text;
+  for (uint8_t c : ReadBytes(path)) text += char(c);
+  EXPECT_NE(text.find("Index=" + Scramble("300012")), std::string::npos);
+  EXPECT_EQ(Scramble(Scramble("any text")), "any text");
+  EXPECT_EQ(Scramble("11"), std::string("\x30\x33"));
+
+  // Tampered: not a number once unscrambled.
+  WriteText(path, "[Save]\nIndex=hello\n");
+  LoadGame(path, 10, level, lives);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(lives, 3);
+}
+
+TEST(LevelList, SortedByCharacterCodesWithTheFolderPrefix) {
+  HeadlessHost host;
+  Folders f;
+  std::filesystem::create_directories(f.Dir / "data/level");
+  for (const char* name : {"b.lev", "C.lev", "B.lev", "notes.txt", "x.LEV"})
+    WriteText(f.Dir / ("data/level/" + std::string(name)), "");
+  ListLevels();
+  EXPECT_EQ(LevelList.Names,
+            (std::vector<std::string>{"LEVEL\\B.lev", "LEVEL\\C.lev", "LEVEL\\b.lev",
+                                      "LEVEL\\x.LEV"}));
+}
+
+TEST(LevelList, AMissingOrEmptyFolderEndsTheProgram) {
+  HeadlessHost host;
+  Folders f;
+  EXPECT_THROW(ListLevels(), HostFatalError);
+  EXPECT_EQ(host.Messages.back(), "GAME: Problem reading level files (LEVEL\\ folder).");
+  std::filesystem::create_directories(f.Dir / "data/LEVEL");
+  EXPECT_THROW(ListLevels(), HostFatalError);
+  EXPECT_EQ(host.Messages.back(), "GAME: No level files (LEVEL\\ folder).");
+}
+
+TEST(Credits, TheLastLineIsNeverShown) {
+  HeadlessHost host;
+  Folders f;
+  EXPECT_THROW(ReadCredits(), HostFatalError);
+  EXPECT_EQ(host.Messages.back(),
+            "GAME: The file game.dat does not exist. Please re-install the application");
+  std::string file;
+  for (int i = 0; i < 10; ++i) file += Scramble(i == 0 ? "&VORLIN" : " line " + std::to_string(i)) + "\r\n";
+  WriteText(f.Dir / "data/game.dat", file);
+  ReadCredits();
+  ASSERT_EQ(Credits.size(), 9u);
+  EXPECT_TRUE(Credits[0].Large);
+  EXPECT_EQ(Credits[0].Text, "VORLIN");
+  EXPECT_FALSE(Credits[1].Large);
+  EXPECT_EQ(Credits[8].Text, "line 8");
+}
