@@ -1,0 +1,194 @@
+// Software back-end rasteriser: one queued triangle, scanline by scanline, flat or with
+// perspective-correct texels corrected every SpanStep pixels.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/soft/soft.h"
+
+namespace {
+
+enum class Axis { X, Y, Z };
+
+// Everything a row of one triangle needs.
+struct Span {
+  const G3DStuff* G;
+  uint8_t* Bitmap;
+  const uint8_t* Shade;  // the ShadeTable row of the triangle's light
+  const uint8_t* Blend;  // the BlendTable level of the triangle
+  int32_t Level;
+  bool Flat;
+  uint8_t Colour;        // flat faces
+  const uint8_t* Image;  // textured faces
+  bool Keyed;
+  bool Flip;
+  Axis Along;
+  int32_t Nex, Ney, Nez, D, NormScale;
+  int32_t P1[3], E1[3], E2[3];
+};
+
+int32_t Cross(const Span& s, const int32_t a[3], const int32_t b[3]) {
+  switch (s.Along) {
+  case Axis::Z: return WSub(WMul(a[0], b[1]), WMul(a[1], b[0]));
+  case Axis::Y: return WSub(WMul(a[2], b[0]), WMul(a[0], b[2]));
+  default: return WSub(WMul(a[1], b[2]), WMul(a[2], b[1]));
+  }
+}
+
+// The texel coordinates of the face's plane seen at screen (x, row of vy); false when the
+// arithmetic fails (the rest of the half-triangle is then abandoned).
+bool TexelAt(const Span& s, int32_t x, int32_t vy, int32_t& u, int32_t& v) {
+  const G3DStuff& g = *s.G;
+  int32_t vx = 0, z = 0;
+  if (!Divide(WMul(x - g.CentreX, 256), g.FocalX, vx)) return false;
+  const int32_t den = WAdd(WMul(s.Nez, 256), WAdd(WMul(vx, s.Nex), WMul(vy, s.Ney)));
+  if (!Divide(s.D, den, z)) return false;
+  const int32_t q[3] = {WSub(WMul(z, vx) >> 8, s.P1[0]), WSub(WMul(z, vy) >> 8, s.P1[1]),
+                        WSub(z, s.P1[2])};
+  const int32_t axisNe = s.Along == Axis::Z ? s.Nez : (s.Along == Axis::Y ? s.Ney : s.Nex);
+  const int32_t scale = WMul(axisNe, s.NormScale);
+  if (!Divide(Cross(s, q, s.E2), scale, u) || !Divide(Cross(s, s.E1, q), scale, v)) return false;
+  if (s.Flip) u = 127 - u, v = 127 - v;
+  return true;
+}
+
+inline void Put(const Span& s, uint8_t* pixel, uint8_t texel) {
+  if (s.Keyed && texel == 0) return;
+  const uint8_t colour = s.Shade[texel];
+  *pixel = s.Level == 0 ? colour : s.Blend[colour * 256 + *pixel];
+}
+
+// One textured row from left up to (not including) right; false to abandon the half.
+bool TexturedRow(const Span& s, uint8_t* row, int32_t y, int32_t left, int32_t right) {
+  const G3DStuff& g = *s.G;
+  int32_t vy = 0, us = 0, vs = 0;
+  if (!Divide(WMul(g.CentreY - y, 256), g.FocalY, vy)) return false;
+  if (!TexelAt(s, left, vy, us, vs)) return false;
+  us = std::clamp(us, 0, 126);
+  vs = std::clamp(vs, 0, 127);
+  for (int32_t x = left;;) {
+    int32_t end = x + g.SpanStep;
+    const bool last = end >= right;
+    if (last) end = right;
+    int32_t ue = 0, ve = 0;
+    if (!TexelAt(s, end, vy, ue, ve)) return false;
+    ue = std::clamp(ue, 0, 127);
+    ve = std::clamp(ve, 0, 127);
+    const int32_t length = end - x;
+    if (length <= 0) {
+      Put(s, row + x, s.Image[vs * ImageSide + us]);
+      return true;
+    }
+    const int32_t du = ((ue - us) << 8) / length, dv = ((ve - vs) << 8) / length;
+    uint8_t* pixel = row + x;
+    for (int32_t k = 0; k < length; ++k) {
+      const int32_t u = us + ((k * du) >> 8), v = (vs + ((k * dv) >> 8)) & 255;
+      Put(s, pixel + k, s.Image[(v * ImageSide + u) & (ImageBytes - 1)]);
+    }
+    if (last) return true;
+    x = end, us = ue, vs = ve;
+  }
+}
+
+void FlatRow(const Span& s, uint8_t* row, int32_t left, int32_t right) {
+  if (s.Level == 0) {
+    if (right > left) std::memset(row + left, s.Colour, right - left);
+    return;
+  }
+  for (int32_t x = left; x <= right; ++x) row[x] = s.Blend[s.Colour * 256 + row[x]];
+}
+
+// The rows [from, to) of one half of the triangle, between its short edge (through
+// (xm, ym)) and its long edge (through (xt, yt)).
+void DrawHalf(const Span& s, int32_t from, int32_t to, int64_t xm, int64_t ym, int64_t shortSlope,
+              int64_t xt, int64_t yt, int64_t longSlope) {
+  const G3DStuff& g = *s.G;
+  for (int32_t y = from; y < to; ++y) {
+    const int64_t x1 = (y - ym) * shortSlope / 16384 + xm;
+    const int64_t x2 = (y - yt) * longSlope / 16384 + xt;
+    int64_t left = std::min(x1, x2), right = std::max(x1, x2);
+    if (s.Level <= 8) ++right;
+    if (left > g.ViewWidth || right < 0) continue;
+    left = std::max<int64_t>(left, 0);
+    right = std::min<int64_t>(right, g.ViewWidth);
+    uint8_t* row = s.Bitmap + static_cast<size_t>(g.ViewHeight - y) * g.Width;
+    if (s.Flat) {
+      FlatRow(s, row, static_cast<int32_t>(left), static_cast<int32_t>(right));
+    } else if (!TexturedRow(s, row, y, static_cast<int32_t>(left), static_cast<int32_t>(right))) {
+      return;
+    }
+  }
+}
+
+const uint8_t* FaceImage(G3DStuff& g, const SoftFace& f) {
+  int32_t number = f.Material;
+  if (!f.Sprite) number = f.Material < TextureCount ? g.Textures[f.Material].Current : 0;
+  if (number < 0 || number >= ImageCount) return nullptr;
+  return g.Back->Images[number].get();
+}
+
+}  // namespace
+
+void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
+  Span s{};
+  s.G = &g;
+  s.Bitmap = bitmap;
+  const int32_t light = std::clamp((f.Light[0] + f.Light[1] + f.Light[2]) / 3, 0, 255);
+  s.Level = std::clamp(f.Level, 0, BlendLevels - 1);
+  s.Shade = &g.ShadeTable[light * 256];
+  s.Blend = &g.Back->BlendTable[s.Level * 65536];
+  s.Flat = f.Kind >= KindFlat;
+  if (s.Flat) {
+    s.Colour = s.Shade[g.Back->ColourRemap[f.Material & 255]];
+  } else {
+    s.Image = FaceImage(g, f);
+    if (!s.Image) return;  // an image the list never loaded: nothing to draw
+    s.Keyed = f.Kind == KindKeyed;
+    s.Flip = f.Orientation == 1;
+
+    const int32_t* c = f.Corners;
+    const auto lengthSq = [&](int a, int b) {
+      int64_t sum = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int64_t d = int64_t{c[3 * a + k]} - c[3 * b + k];
+        sum += d * d;
+      }
+      return sum;
+    };
+    s.NormScale = static_cast<int32_t>(std::min<int64_t>((lengthSq(0, 1) + lengthSq(0, 2)) / 70000 + 1, 10));
+    for (int k = 0; k < 3; ++k) {
+      s.P1[k] = c[k];
+      s.E1[k] = WSub(c[3 + k], c[k]);
+      s.E2[k] = WSub(c[6 + k], c[3 + k]);
+    }
+    const int32_t nx = WSub(WMul(s.E1[1], s.E2[2]), WMul(s.E2[1], s.E1[2]));
+    const int32_t ny = WSub(WMul(s.E1[2], s.E2[0]), WMul(s.E2[2], s.E1[0]));
+    const int32_t nz = WSub(WMul(s.E1[0], s.E2[1]), WMul(s.E2[0], s.E1[1]));
+    const int32_t divisor = s.NormScale * 128;
+    s.Nex = nx / divisor, s.Ney = ny / divisor, s.Nez = nz / divisor;
+    s.D = WMul(WAdd(WAdd(WMul(s.P1[0], s.Nex), WMul(s.P1[1], s.Ney)), WMul(s.P1[2], s.Nez)), 256);
+    const int32_t ax = std::abs(s.Nex), ay = std::abs(s.Ney), az = std::abs(s.Nez);
+    s.Along = Axis::Z;
+    if (ay > ax && ay > az) s.Along = Axis::Y;
+    if (ax > az && ax >= ay) s.Along = Axis::X;
+  }
+
+  // Screen points top to bottom.
+  int32_t x1 = f.Screen[0], y1 = f.Screen[1], x2 = f.Screen[2], y2 = f.Screen[3];
+  int32_t x3 = f.Screen[4], y3 = f.Screen[5];
+  if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
+  if (y3 < y1) std::swap(x1, x3), std::swap(y1, y3);
+  if (y3 < y2) std::swap(x2, x3), std::swap(y2, y3);
+  const int32_t w = g.ViewWidth, h = g.ViewHeight;
+  if ((x1 < 0 && x2 < 0 && x3 < 0) || (x1 > w && x2 > w && x3 > w) || y1 > h || y3 < 0 || y3 == y1)
+    return;
+  const int64_t longSlope = (int64_t{x3} - x1) * 16384 / (int64_t{y3} - y1);
+  if (y2 != y1 && y2 >= 0) {
+    const int64_t shortSlope = (int64_t{x1} - x2) * 16384 / (int64_t{y1} - y2);
+    DrawHalf(s, std::max(y1, 0), std::min<int32_t>(y2, h), x2, y2, shortSlope, x1, y1, longSlope);
+  }
+  if (y3 != y2 && y2 <= h) {
+    const int64_t shortSlope = (int64_t{x3} - x2) * 16384 / (int64_t{y3} - y2);
+    DrawHalf(s, std::max(y2, 0), std::min<int32_t>(y3, h), x2, y2, shortSlope, x1, y1, longSlope);
+  }
+}

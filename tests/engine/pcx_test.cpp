@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "engine/pcx.h"
+TEST(Pcx, Empty) { EXPECT_EQ(DecodePcx({}).Width, 1); }
