@@ -87,9 +87,14 @@ void ClearScripts(LevelStuff& level) {
 }
 
 bool ReadScripts(const std::string& path, LevelStuff& level) {
-  ClearScripts(level);
   ProfileFile file;
-  if (!file.Load(path)) return false;
+  bool found = file.Load(path);
+  ReadScripts(file, level);
+  return found;
+}
+
+void ReadScripts(const ProfileFile& file, LevelStuff& level) {
+  ClearScripts(level);
   for (int n = 0; n < BehaviourCount; ++n) {
     const std::string section = "Behaviour " + std::to_string(n);
     BehaviourTypeStuff& b = level.Behaviours[n];
@@ -100,5 +105,4 @@ bool ReadScripts(const std::string& path, LevelStuff& level) {
       if (!text.empty()) b.Commands[k] = ParseCommand(text);
     }
   }
-  return true;
 }

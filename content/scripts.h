@@ -22,6 +22,9 @@ CommandStuff ParseCommand(const std::string& text);
 
 // Empties every behaviour: names and commands.
 void ClearScripts(LevelStuff& level);
+class ProfileFile;
 // Reads the script file into the behaviours, clearing them first. A missing file leaves
 // them empty; false then.
 bool ReadScripts(const std::string& path, LevelStuff& level);
+// The same from a profile already read.
+void ReadScripts(const ProfileFile& file, LevelStuff& level);
