@@ -1,0 +1,173 @@
+// SDL events feed the key table; the joystick is the first controller or joystick found.
+#include "host/sdl/sdl_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "host/sdl/sdl_keys.h"
+#include "media/input.h"
+
+namespace {
+
+// Either side's modifier holds the shared code, as the original keyboard state did.
+void SyncModifier(int shared, int left, int right) {
+  HostKeyEvent(shared, Keys.Down[left] || Keys.Down[right]);
+}
+
+// SDL's axes run -32768..32767; the joystick queries expect 0..65535.
+int32_t AxisPosition(Sint16 value) { return int32_t{value} + 32768; }
+
+}  // namespace
+
+SdlHost::SdlHost() {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+  // A machine without joystick support still plays with the keyboard.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+  SetHost(this);
+  ClearKeys();
+  OpenFirstJoystick();
+}
+
+SdlHost::~SdlHost() {
+  CloseJoystick();
+  if (Win) SDL_DestroyWindow(Win);
+  SetHost(nullptr);
+  SDL_Quit();
+}
+
+void SdlHost::OpenWindow(const std::string& title, int width, int height) {
+  Title = title;
+  Win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_SHOWN);
+  if (!Win) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+}
+
+int32_t SdlHost::Tick() { return static_cast<int32_t>(SDL_GetTicks()); }
+
+void SdlHost::Sleep(int32_t ms) { SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms)); }
+
+void SdlHost::PumpInput() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void SdlHost::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: CloseRequested = true; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      int key = VirtualKeyOf(e.key.keysym.scancode);
+      if (!key) break;
+      HostKeyEvent(key, e.type == SDL_KEYDOWN);
+      SyncModifier(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
+      SyncModifier(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
+      SyncModifier(VK_MENU, VK_LMENU, VK_RMENU);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (int key = VirtualKeyOfButton(e.button.button))
+        HostKeyEvent(key, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_MOUSEMOTION:
+      Keys.MouseX = e.motion.x;
+      Keys.MouseY = e.motion.y;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: CloseRequested = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: PaintRequested = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys released while another window has the focus never reach us.
+          for (bool& down : Keys.Down) down = false;
+          break;
+      }
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_JOYDEVICEADDED:
+      if (!Stick) OpenFirstJoystick();
+      break;
+    case SDL_JOYDEVICEREMOVED:
+      if (Stick && e.jdevice.which == SDL_JoystickInstanceID(Stick)) CloseJoystick();
+      break;
+  }
+}
+
+bool SdlHost::WindowActive(const HostWindow* window) {
+  SDL_Window* w = reinterpret_cast<SDL_Window*>(const_cast<HostWindow*>(window));
+  return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+void SdlHost::OpenFirstJoystick() {
+  for (int i = 0; i < SDL_NumJoysticks() && !Stick; ++i) {
+    if (SDL_IsGameController(i) && (Controller = SDL_GameControllerOpen(i)))
+      Stick = SDL_GameControllerGetJoystick(Controller);
+    else
+      Stick = SDL_JoystickOpen(i);
+  }
+}
+
+void SdlHost::CloseJoystick() {
+  if (Controller) SDL_GameControllerClose(Controller);
+  else if (Stick) SDL_JoystickClose(Stick);
+  Controller = nullptr;
+  Stick = nullptr;
+}
+
+bool SdlHost::JoystickCaps(JoyCaps& caps) {
+  if (!Stick) return false;
+  caps = JoyCaps{0, 65535, 0, 65535};
+  return true;
+}
+
+bool SdlHost::JoystickPosition(JoyState& state) {
+  if (!Stick || !SDL_JoystickGetAttached(Stick)) return false;
+  SDL_JoystickUpdate();
+  state = JoyState{};
+  if (Controller) {
+    state.X = AxisPosition(SDL_GameControllerGetAxis(Controller, SDL_CONTROLLER_AXIS_LEFTX));
+    state.Y = AxisPosition(SDL_GameControllerGetAxis(Controller, SDL_CONTROLLER_AXIS_LEFTY));
+    // The pad pushes the stick to its end.
+    if (SDL_GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) state.X = 0;
+    if (SDL_GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) state.X = 65535;
+    if (SDL_GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_DPAD_UP)) state.Y = 0;
+    if (SDL_GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) state.Y = 65535;
+    const SDL_GameControllerButton buttons[4] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                                                 SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
+    for (int i = 0; i < 4; ++i)
+      if (SDL_GameControllerGetButton(Controller, buttons[i])) state.Buttons |= 1u << i;
+  } else {
+    if (SDL_JoystickNumAxes(Stick) >= 2) {
+      state.X = AxisPosition(SDL_JoystickGetAxis(Stick, 0));
+      state.Y = AxisPosition(SDL_JoystickGetAxis(Stick, 1));
+    }
+    for (int i = 0; i < 4 && i < SDL_JoystickNumButtons(Stick); ++i)
+      if (SDL_JoystickGetButton(Stick, i)) state.Buttons |= 1u << i;
+  }
+  return true;
+}
+
+void SdlHost::ShowPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlHost::WarpPointer(int32_t x, int32_t y) {
+  if (Win) SDL_WarpMouseInWindow(Win, x, y);
+}
+
+void SdlHost::ShowMessage(const std::string& text) {
+  // Without a display the message still reaches the player's terminal.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Title.c_str(), text.c_str(), Win) != 0)
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void SdlHost::Fatal(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), text.c_str(), Win);
+  // Gives the desktop its display mode back before the process ends.
+  SDL_Quit();
+  std::exit(1);
+}

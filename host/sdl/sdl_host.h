@@ -1,0 +1,52 @@
+// The game's host on SDL2: one window, its events, the keyboard, mouse and joystick.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "media/host.h"
+
+class SdlHost : public Host {
+public:
+  // Starts SDL's video, events and joystick parts and installs itself as the host.
+  // Throws std::runtime_error when SDL cannot start.
+  SdlHost();
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // The program's window: the title, a client area of width x height, centred.
+  // Throws std::runtime_error when it cannot be made.
+  void OpenWindow(const std::string& title, int width, int height);
+  SDL_Window* Window() const { return Win; }
+  // The window as the input functions name it.
+  const HostWindow* WindowHandle() const { return reinterpret_cast<const HostWindow*>(Win); }
+
+  // What the window asked for since the program last looked; the frame loop acts on these
+  // between frames rather than from inside one.
+  bool CloseRequested = false;
+  bool PaintRequested = false;
+  bool FocusGained = false;
+
+  int32_t Tick() override;
+  void Sleep(int32_t ms) override;
+  void PumpInput() override;
+  bool WindowActive(const HostWindow* window) override;
+  bool JoystickCaps(JoyCaps& caps) override;
+  bool JoystickPosition(JoyState& state) override;
+  void ShowPointer(bool shown) override;
+  void WarpPointer(int32_t x, int32_t y) override;
+  void ShowMessage(const std::string& text) override;
+  [[noreturn]] void Fatal(const std::string& text) override;
+
+private:
+  void HandleEvent(const SDL_Event& e);
+  void OpenFirstJoystick();
+  void CloseJoystick();
+
+  SDL_Window* Win = nullptr;
+  std::string Title = "Vorlin";
+  SDL_GameController* Controller = nullptr;
+  SDL_Joystick* Stick = nullptr;  // the controller's joystick, or a plain one
+};

@@ -1,0 +1,31 @@
+// A window's surface on SDL: 8-bit frames converted through their palette and shown.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "media/surface.h"
+
+class SdlSurface : public Surface {
+public:
+  // Draws into the window; throws std::runtime_error when no renderer can be made.
+  explicit SdlSurface(SDL_Window* window);
+  ~SdlSurface() override;
+  SdlSurface(const SdlSurface&) = delete;
+  SdlSurface& operator=(const SdlSurface&) = delete;
+
+  void PresentIndexed(const IndexedFrame& frame) override;
+  void SetPalette(const uint8_t* palette) override;
+  void SetFullScreen(bool on, int32_t width, int32_t height) override;
+
+  SDL_Renderer* Renderer() const { return Render; }
+
+private:
+  SDL_Window* Win;
+  SDL_Renderer* Render = nullptr;
+  SDL_Texture* Frame = nullptr;
+  int32_t FrameWidth = 0, FrameHeight = 0;
+  std::vector<uint32_t> Pixels;
+};

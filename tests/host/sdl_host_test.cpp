@@ -1,0 +1,82 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_surface.h"
+#include "media/input.h"
+
+namespace {
+
+// SDL's offscreen driver gives windows and renderers without a display.
+class SdlHostTest : public ::testing::Test {
+protected:
+  void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+};
+
+}  // namespace
+
+TEST(SdlKeys, PhysicalKeysMapToTheirCodes) {
+  const std::pair<SDL_Scancode, int> cases[] = {
+      {SDL_SCANCODE_A, 'A'},          {SDL_SCANCODE_Z, 'Z'},        {SDL_SCANCODE_0, '0'},
+      {SDL_SCANCODE_9, '9'},          {SDL_SCANCODE_F1, VK_F1},     {SDL_SCANCODE_F12, VK_F12},
+      {SDL_SCANCODE_APOSTROPHE, 222}, {SDL_SCANCODE_UP, VK_UP},     {SDL_SCANCODE_KP_5, VK_NUMPAD5},
+      {SDL_SCANCODE_KP_ENTER, VK_RETURN}, {SDL_SCANCODE_LSHIFT, VK_LSHIFT},
+      {SDL_SCANCODE_APPLICATION, 0},
+  };
+  for (const auto& [scancode, key] : cases) EXPECT_EQ(VirtualKeyOf(scancode), key) << scancode;
+  EXPECT_EQ(VirtualKeyOfButton(SDL_BUTTON_LEFT), VK_LBUTTON);
+  EXPECT_EQ(VirtualKeyOfButton(SDL_BUTTON_X1), 0);
+}
+
+TEST_F(SdlHostTest, EventsFillTheKeyTableAndEitherShiftHoldsShift) {
+  SdlHost host;
+  auto send = [](Uint32 type, SDL_Scancode s) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = s;
+    SDL_PushEvent(&e);
+  };
+  send(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT);
+  send(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT);
+  send(SDL_KEYUP, SDL_SCANCODE_LSHIFT);
+  send(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  send(SDL_KEYUP, SDL_SCANCODE_SPACE);
+  host.PumpInput();
+  EXPECT_TRUE(Keys.Down[VK_SHIFT]);
+  EXPECT_FALSE(Keys.Down[VK_SPACE]);
+  EXPECT_TRUE(KeyDown(nullptr, VK_SPACE));  // tapped between two polls
+  EXPECT_FALSE(KeyDown(nullptr, VK_SPACE));
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  host.PumpInput();
+  EXPECT_TRUE(host.CloseRequested);
+}
+
+TEST_F(SdlHostTest, IndexedFramesAreShownThroughTheirPalette) {
+  SdlHost host;
+  host.OpenWindow("Vorlin", 8, 4);
+  SdlSurface surface(host.Window());
+  uint8_t pixels[4 * 2] = {1, 2, 1, 2, 2, 1, 2, 1};
+  uint8_t palette[768] = {};
+  palette[1] = 255;        // colour 1 red
+  palette[256 + 2] = 255;  // colour 2 green
+  IndexedFrame f;
+  f.Pixels = pixels;
+  f.Width = 4;
+  f.Height = 2;
+  f.Pitch = 4;
+  f.Palette = palette;
+  f.X = 2;
+  f.Y = 1;
+  surface.PresentIndexed(f);
+  uint32_t out[8 * 4] = {};
+  ASSERT_EQ(SDL_RenderReadPixels(surface.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out, 32), 0);
+  EXPECT_EQ(out[1 * 8 + 2] & 0xFFFFFF, 0xFF0000u);  // the frame's top-left, red
+  EXPECT_EQ(out[1 * 8 + 3] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(out[2 * 8 + 2] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(out[0] & 0xFFFFFF, 0u);                 // outside the frame: black
+}
