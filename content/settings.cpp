@@ -178,10 +178,9 @@ void ReadCredits() {
   if (!lines.empty()) lines.pop_back();
   for (const std::string& line : lines) {
     std::string plain = Scramble(line);
-    if (plain.empty()) {
-      Credits.push_back({false, ""});
-      continue;
-    }
-    Credits.push_back({plain[0] == '&', plain.substr(1)});
+    if (plain.empty())
+      Credits.push_back({true, false, ""});
+    else
+      Credits.push_back({false, plain[0] == '&', plain.substr(1)});
   }
 }

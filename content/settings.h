@@ -51,6 +51,7 @@ void ListLevels();
 // The credits of "game.dat", unscrambled; the last line of the file is never shown. Ends the
 // program with the game's message when the file is missing.
 struct CreditLine {
+  bool Blank;        // an empty line: skipped, without spacing
   bool Large;        // marked '&'
   std::string Text;  // without the mark
 };

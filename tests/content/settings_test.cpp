@@ -148,10 +148,13 @@ TEST(Credits, TheLastLineIsNeverShown) {
   EXPECT_EQ(host.Messages.back(),
             "GAME: The file game.dat does not exist. Please re-install the application");
   std::string file;
-  for (int i = 0; i < 10; ++i) file += Scramble(i == 0 ? "&VORLIN" : " line " + std::to_string(i)) + "\r\n";
+  for (int i = 0; i < 10; ++i)
+    file += (i == 5 ? "" : Scramble(i == 0 ? "&VORLIN" : " line " + std::to_string(i))) + "\r\n";
   WriteText(f.Dir / "data/game.dat", file);
   ReadCredits();
   ASSERT_EQ(Credits.size(), 9u);
+  EXPECT_TRUE(Credits[5].Blank);
+  EXPECT_FALSE(Credits[4].Blank);
   EXPECT_TRUE(Credits[0].Large);
   EXPECT_EQ(Credits[0].Text, "VORLIN");
   EXPECT_FALSE(Credits[1].Large);
