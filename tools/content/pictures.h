@@ -1,0 +1,17 @@
+// The interface pictures: logo, demonstration overlay, options menu, select marker,
+// publisher card. Every picture has an even pixel width (odd Xmax).
+#pragma once
+
+#include "tools/content/fonts.h"
+#include "tools/content/image.h"
+
+Image LogoPicture(const GlyphArt& big);
+Image IntroOverlayPicture(const GlyphArt& big, const GlyphArt& small);
+// The six rows sit where the select marker lands: y = 0.366 + 0.072 * row, x from 0.2.
+Image OptionsPicture(const GlyphArt& big);
+Image SelectPicture();
+Image PublisherPicture(const GlyphArt& big, const GlyphArt& small);
+
+// The options rows, top to bottom.
+inline const char* const OptionRows[6] = {"RESTART LEVEL", "LOAD GAME", "SAVE GAME",
+                                          "CAMERA",        "QUIT",      "RESUME"};
