@@ -1,0 +1,69 @@
+// Golden images: every scene under tests/golden renders to exactly the PNG beside it.
+// VORLIN_UPDATE_GOLDEN=1 rewrites the PNGs; VORLIN_GOLDEN_OUT=DIR also keeps the renders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "media/content_path.h"
+#include "support/temp_dir.h"
+#include "tests/engine/test_content.h"
+#include "tools/render/indexed_png.h"
+#include "tools/render/scene_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> Scenes() {
+  std::vector<fs::path> scenes;
+  for (const auto& entry : fs::directory_iterator(fs::path(VORLIN_TESTS_DIR) / "golden"))
+    if (entry.path().extension() == ".scene") scenes.push_back(entry.path());
+  std::sort(scenes.begin(), scenes.end());
+  return scenes;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+TEST(Golden, EverySceneMatchesItsImage) {
+  TempDir content;
+  WriteTestContent(content.Path.string());
+  SetContentRoot(content.Path.string());
+  const bool update = std::getenv("VORLIN_UPDATE_GOLDEN") != nullptr;
+  const char* keep = std::getenv("VORLIN_GOLDEN_OUT");
+
+  const auto scenes = Scenes();
+  ASSERT_GE(scenes.size(), 10u);
+  for (const fs::path& scene : scenes) {
+    SCOPED_TRACE(scene.filename().string());
+    IndexedImage frame;
+    std::string error;
+    ASSERT_TRUE(RunScene(ReadText(scene), frame, error)) << error;
+    fs::path golden = scene;
+    golden.replace_extension(".png");
+    if (keep) WriteIndexedPng((fs::path(keep) / golden.filename()).string(), frame);
+    if (update) {
+      ASSERT_TRUE(WriteIndexedPng(golden.string(), frame));
+    }
+
+    IndexedImage expected;
+    ASSERT_TRUE(ReadIndexedPng(golden.string(), expected)) << "no golden image " << golden;
+    ASSERT_EQ(expected.Width, frame.Width);
+    ASSERT_EQ(expected.Height, frame.Height);
+    EXPECT_EQ(expected.Palette, frame.Palette);
+    size_t differ = 0, first = frame.Pixels.size();
+    for (size_t i = 0; i < frame.Pixels.size(); ++i)
+      if (frame.Pixels[i] != expected.Pixels[i]) first = std::min(first, i), ++differ;
+    EXPECT_EQ(differ, 0u) << "first at x " << first % frame.Width << ", y " << first / frame.Width;
+  }
+}
