@@ -1,14 +1,21 @@
 // Builds the content folder in memory, one concern after another.
 #include "tools/content/build.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
+#include "content/level_source.h"
 #include "media/files.h"
+#include "tools/content/bank.h"
+#include "tools/content/credits.h"
 #include "tools/content/fonts.h"
 #include "tools/content/models.h"
 #include "tools/content/palette.h"
 #include "tools/content/pcx.h"
 #include "tools/content/pictures.h"
+#include "tools/content/sounds.h"
+#include "tools/content/text_source.h"
 #include "tools/content/textures.h"
 
 namespace {
@@ -49,6 +56,34 @@ void AddMeshes(ContentFiles& files) {
   }
 }
 
+void AddBankAndCredits(ContentFiles& files, const std::string& assets) {
+  std::string bank = assets + "/bank/Standard.bnk";
+  files["Standard.bnk"] = TextBytes(ExpandBankSource(ReadSource(bank), bank));
+  std::string credits = assets + "/credits.txt";
+  files["game.dat"] = BuildCredits(ReadSource(credits), credits);
+}
+
+// Every level source "assets/levels/NAME.txt" becomes "LEVEL/NAME.lev", and the script
+// beside it, "NAME.scp", goes beside the level.
+void AddLevels(ContentFiles& files, const std::string& assets) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> sources;
+  for (const auto& entry : fs::directory_iterator(assets + "/levels"))
+    if (entry.path().extension() == ".txt") sources.push_back(entry.path());
+  std::sort(sources.begin(), sources.end());
+  for (const fs::path& source : sources) {
+    LevelFile level;
+    std::string error;
+    if (!ParseLevelSource(ReadSource(source.string()), level, error))
+      throw std::runtime_error(source.string() + ": " + error);
+    std::string name = "LEVEL/" + source.stem().string() + ".lev";
+    files[name] = SerializeLevelFile(level);
+    fs::path script = source;
+    script.replace_extension(".scp");
+    if (fs::exists(script)) files[ScriptFileName(name)] = TextBytes(ReadSource(script.string()));
+  }
+}
+
 }  // namespace
 
 ContentFiles BuildContent(const std::string& assetsDir) {
@@ -56,6 +91,9 @@ ContentFiles BuildContent(const std::string& assetsDir) {
   AddTextures(files);
   AddPictures(files, assetsDir);
   AddMeshes(files);
+  for (auto& [name, bytes] : BuildSounds()) files[name] = std::move(bytes);
+  AddBankAndCredits(files, assetsDir);
+  AddLevels(files, assetsDir);
   return files;
 }
 

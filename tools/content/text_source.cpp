@@ -28,11 +28,6 @@ std::vector<std::string> SourceLines(const std::string& text) {
   return lines;
 }
 
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
 std::vector<std::string> SplitWords(const std::string& s) {
   std::vector<std::string> words;
   std::istringstream in(s);

@@ -8,7 +8,6 @@
 std::string ReadSource(const std::string& path);
 // Lines without their end-of-line characters.
 std::vector<std::string> SourceLines(const std::string& text);
-std::string Trim(const std::string& s);
 std::vector<std::string> SplitWords(const std::string& s);
 // Throws std::runtime_error with "file:line: message".
 [[noreturn]] void SourceError(const std::string& file, int line, const std::string& message);

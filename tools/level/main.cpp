@@ -1,17 +1,88 @@
-// vorlin-level: inspects level files.
+// vorlin-level: inspects level files and converts them to and from their text form.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "content/level_source.h"
+#include "media/files.h"
 #include "tools/level/level_info.h"
 
 namespace {
 
 int Usage(FILE* out) {
   std::fputs("usage: vorlin-level info FILE.lev\n"
-             "  info   print the level as one JSON object\n",
+             "       vorlin-level build SOURCE OUT.lev\n"
+             "       vorlin-level source FILE.lev [OUT]\n"
+             "  info    print the level as one JSON object\n"
+             "  build   write the level described by a text source; a behaviour script\n"
+             "          beside the source (its name ending in .scp) is copied beside OUT.lev\n"
+             "  source  write the text form of a level (to OUT, or to standard output)\n",
              out);
   return out == stdout ? 0 : 2;
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  return WriteFileAtomic(path, bytes.data(), int64_t(bytes.size()));
+}
+
+// The script beside a source: the source's name with its extension replaced by ".scp".
+std::string SourceScriptName(const std::string& source) {
+  size_t slash = source.find_last_of('/'), dot = source.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return source + ".scp";
+  return source.substr(0, dot) + ".scp";
+}
+
+int Build(const std::string& source, const std::string& out) {
+  std::string text, error;
+  if (!ReadText(source, text)) {
+    std::fprintf(stderr, "vorlin-level: cannot read %s\n", source.c_str());
+    return 1;
+  }
+  LevelFile level;
+  if (!ParseLevelSource(text, level, error)) {
+    std::fprintf(stderr, "%s: %s\n", source.c_str(), error.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> bytes = SerializeLevelFile(level);
+  if (!WriteFileAtomic(out, bytes.data(), int64_t(bytes.size()))) {
+    std::fprintf(stderr, "vorlin-level: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::string script;
+  if (ReadText(SourceScriptName(source), script) && !WriteBytes(ScriptFileName(out), script)) {
+    std::fprintf(stderr, "vorlin-level: cannot write %s\n", ScriptFileName(out).c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int Source(const std::string& in, const std::string& out) {
+  LevelFile level;
+  if (!ParseLevelFile(in, level)) {
+    std::fprintf(stderr, "%s\n", LevelFileMessage(in).c_str());
+    return 1;
+  }
+  std::string text = LevelSourceText(level);
+  if (out.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  if (!WriteBytes(out, text)) {
+    std::fprintf(stderr, "vorlin-level: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -19,7 +90,10 @@ int Usage(FILE* out) {
 int main(int argc, char** argv) {
   if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")))
     return Usage(stdout);
-  if (argc != 3 || std::strcmp(argv[1], "info") != 0) return Usage(stderr);
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
+  if (command == "source" && (argc == 3 || argc == 4)) return Source(argv[2], argc == 4 ? argv[3] : "");
+  if (command != "info" || argc != 3) return Usage(stderr);
 
   LevelFile file;
   if (!ParseLevelFile(argv[2], file)) {

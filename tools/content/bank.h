@@ -1,0 +1,9 @@
+// The object bank "Standard.bnk", written from its source with texture and colour names
+// replaced by their numbers.
+#pragma once
+
+#include <string>
+
+// Replaces @texture and &colour names; other text stands. Lines end in CR LF.
+// Throws std::runtime_error naming the line of an unknown name.
+std::string ExpandBankSource(const std::string& source, const std::string& fileName);
