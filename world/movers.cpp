@@ -40,7 +40,10 @@ bool StepFalling(MoverStuff& m) {
   if (Trunc(m.X) != Trunc(oldX + dx)) m.VelX = 0;
   if (Trunc(m.Y) != Trunc(oldY + dy)) m.VelY = 0;
   if (Trunc(m.Z) != Trunc(oldZ + dz)) m.VelZ = 0;
-  if (std::fabs(m.X - oldX) + std::fabs(m.Y - oldY) + std::fabs(m.Z - oldZ) < 8) return true;
+  // At rest below 8 units per 90 ms. Compared with the frame's share of 8, not with 8
+  // itself: a short frame would otherwise stop every block before it moved.
+  const float moved = std::fabs(m.X - oldX) + std::fabs(m.Y - oldY) + std::fabs(m.Z - oldZ);
+  if (moved < TimeScale(8)) return true;
   m.VelX -= TimeScale(m.VelX / 7);
   m.VelY -= TimeScale(28);
   m.VelZ -= TimeScale(m.VelZ / 7);
