@@ -473,14 +473,15 @@ void Moss(Image& im, float shift) {
 using Animator = std::function<void(Image&, float, int frame, int frames)>;
 
 struct Def {
-  Def(const char* name, Painter paint, bool variants = true, bool keyed = false)
-      : Name(name), Paint(std::move(paint)), Variants(variants), Keyed(keyed) {}
-  Def(const char* name, int frames, Animator animate)
-      : Name(name), Variants(false), Frames(frames), Animate(std::move(animate)) {}
+  Def(const char* name, Painter paint, bool variants = true, bool keyed = false, bool framed = false)
+      : Name(name), Paint(std::move(paint)), Variants(variants), Keyed(keyed), Framed(framed) {}
+  Def(const char* name, int frames, Animator animate, bool framed = false)
+      : Name(name), Variants(false), Framed(framed), Frames(frames), Animate(std::move(animate)) {}
   const char* Name;
   Painter Paint;
   bool Variants = true;  // also a dark variant
   bool Keyed = false;
+  bool Framed = false;  // drawn to fill one face, with its own border: not a repeating tile
   int Frames = 1;
   Animator Animate;
 };
@@ -492,11 +493,11 @@ std::vector<Def> Definitions() {
       {"brick", [](Image& i, float s) { Bricks(i, s, RampRed, RampGrey, 16, 32, 3); }},
       {"brick_grey", [](Image& i, float s) { Bricks(i, s, RampGrey, RampStone, 16, 32, 4); }},
       {"grass", Grass},
-      {"grass_side", GrassSide},
+      {"grass_side", GrassSide, true, false, true},
       {"earth", [](Image& i, float s) { Earth(i, s, 5); }},
       {"sand", Sand},
       {"sandstone", Sandstone},
-      {"crate", [](Image& i, float s) { Crate(i, s, RampWood); }},
+      {"crate", [](Image& i, float s) { Crate(i, s, RampWood); }, true, false, true},
       {"planks", [](Image& i, float s) { Planks(i, s, RampWood, 32, 6); }},
       {"metal", [](Image& i, float s) { Plate(i, s, RampStone, 64); }},
       {"steel", [](Image& i, float s) { Plate(i, s, RampGrey, 32); }},
@@ -515,17 +516,17 @@ std::vector<Def> Definitions() {
       {"carpet", Carpet},
       {"moss", Moss},
       {"ingot", Ingot},
-      {"keyblock", KeyBlock},
-      {"sensor", Sensor},
+      {"keyblock", KeyBlock, true, false, true},
+      {"sensor", Sensor, true, false, true},
       {"stripes", Stripes},
       {"door", [](Image& i, float s) { Door(i, s, RampWood, RampGrey); }},
       {"door_metal", [](Image& i, float s) { Door(i, s, RampStone, RampGold); }},
-      {"lever", LeverPlate, false},
+      {"lever", LeverPlate, false, false, true},
       {"ladder", Ladder, false, true},
       {"grate", Grate, false, true},
       {"lava", 8, Lava},
       {"water", 8, Water},
-      {"portal", 6, Portal},
+      {"portal", 6, Portal, true},
   };
 }
 
@@ -536,11 +537,13 @@ std::string Upper(std::string s) {
 
 TextureSet BuildSet() {
   TextureSet set;
+  bool framed = false;
   auto addImage = [&](const std::string& name, Image im) {
-    set.Images.push_back({"TEXTURE/" + Upper(name) + ".PCX", std::move(im)});
+    set.Images.push_back({"TEXTURE/" + Upper(name) + ".PCX", std::move(im), framed});
     return int(set.Images.size()) - 1;
   };
   for (const Def& d : Definitions()) {
+    framed = d.Framed;
     if (d.Frames > 1) {
       int first = -1;
       for (int f = 0; f < d.Frames; ++f) {

@@ -11,6 +11,7 @@ constexpr int TextureSize = 128;
 struct TextureImage {
   std::string File;  // content name, for example "TEXTURE/STONE.PCX"
   Image Pixels;      // main-palette indices
+  bool Framed = false;  // fills one face with its own border; every other image tiles
 };
 
 // One "#TEXTURES" entry: texture Number shows images First..Last.
