@@ -1,4 +1,5 @@
 // Software back-end: the 17-level blend table with its ".POT" cache, and the shade table.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -91,11 +92,11 @@ namespace {
 // end are computed. False when the file is absent or too small to count.
 bool ReadCache(const std::string& path, const uint8_t* palette, uint8_t* table, bool& exists) {
   int64_t size = 0;
-  const FileHandle file = OpenForRead(path, size);
-  exists = file != NoFile;
-  if (!exists) return false;
+  exists = CanRead(path);
+  const FileHandle file = exists ? OpenForRead(path, size) : NoFile;
+  if (file == NoFile) return false;
   int64_t got = 0;
-  if (size > 254) got = ReadAt(file, 0, table, BlendTableSize);
+  if (size > 254) got = std::max<int64_t>(ReadAt(file, 0, table, BlendTableSize), 0);
   CloseFile(file);
   if (size <= 254) return false;
   if (got < BlendTableSize) {

@@ -1,0 +1,381 @@
+// The software back-end against its rules: view fields, queueing (culling, near plane,
+// clipping, levels, sprites), light levels, flat and textured spans, pictures, stereo and
+// presentation.
+#include "engine/palette.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+// One triangle facing a camera at the origin that looks along +z: clockwise on screen.
+FaceStuff Flat(uint16_t colour, uint16_t doubleSided = 0, uint16_t transparency = 0) {
+  return {0, 1, 2, colour, 0, doubleSided, KindFlat, transparency};
+}
+
+std::vector<std::array<int32_t, 3>> Triangle(int32_t z1, int32_t z2, int32_t z3, int32_t size = 50) {
+  return {{-size, -size, z1}, {0, size, z2}, {size, -size, z3}};
+}
+
+}  // namespace
+
+class Soft : public EngineTest {
+protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Start();
+    G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+  }
+  void Add(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t light = 255,
+           int32_t transparency = 0, int32_t yaw = 0) {
+    G3DAddMesh(mesh, x, y, z, yaw, 0, 0, light, transparency, G);
+  }
+  const SoftFace& Record(int i) { return G.Back->Faces[i]; }
+};
+
+TEST_F(Soft, ViewFields) {
+  EXPECT_EQ(G.CentreX, 160);
+  EXPECT_EQ(G.CentreY, 120);
+  EXPECT_EQ(G.ViewWidth, 319);
+  EXPECT_EQ(G.ViewHeight, 239);
+  EXPECT_EQ(G.SpanStep, 32);
+  EXPECT_EQ(G.Near, 10);
+  // Set by the start from the size, then by every camera from the last pixel.
+  G3DStart(640, 480, G, &Screen);
+  EXPECT_EQ(G.FocalX, 256);
+  EXPECT_EQ(G.FocalY, 256);
+  G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+  EXPECT_EQ(G.FocalX, 128 * 639 / 320);
+  EXPECT_EQ(G.FocalY, 128 * 479 / 240);
+  EXPECT_EQ(G.Back->View.size(), 640u * 485u);
+}
+
+TEST_F(Soft, CullingNearPlaneAndClipping) {
+  struct Case {
+    const char* name;
+    std::array<int32_t, 3> z;
+    uint16_t doubleSided;
+    bool mirrored;  // corners in the other order: the back is turned to the camera
+    int records;
+  };
+  const Case cases[] = {
+      {"in front", {100, 100, 100}, 0, false, 1},
+      {"back turned", {100, 100, 100}, 0, true, 0},
+      {"back turned, double-sided", {100, 100, 100}, 1, true, 1},
+      {"all at Near", {10, 10, 10}, 1, false, 0},
+      {"one corner at Near + 1", {11, 10, 10}, 1, false, 1},
+      {"one corner behind: two triangles", {100, -50, 100}, 1, false, 2},
+      {"two corners behind: one triangle", {100, -50, -50}, 1, false, 1},
+  };
+  for (const Case& c : cases) {
+    auto vertices = Triangle(c.z[0], c.z[1], c.z[2]);
+    if (c.mirrored) std::swap(vertices[0], vertices[2]);
+    MeshStuff* mesh = MakeMesh(vertices, {Flat(9, c.doubleSided)});
+    G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+    Add(mesh, 0, 0, 0);
+    EXPECT_EQ(G.FaceCount, c.records) << c.name;
+    for (int r = 0; r < G.FaceCount; ++r) {
+      // Records keep the unclipped corners; clipped points lie on the near plane.
+      EXPECT_EQ(Record(r).Corners[5], vertices[1][2]) << c.name;
+      for (int k = 0; k < 3; ++k) EXPECT_GE(Record(r).Points[3 * k + 2], 10) << c.name;
+    }
+    G3DFreeMesh(mesh);
+  }
+}
+
+TEST_F(Soft, BlendLevelsKeysAndMalformedFaces) {
+  MeshStuff* mesh = MakeMesh(Triangle(100, 100, 100), {Flat(9, 1, 40)});
+  struct Case {
+    int32_t transparency, level;
+  };
+  // The face adds 40 percent: 40 gives level 6, 50 level 8, 100 or more 16.
+  for (const Case& c : {Case{0, 6}, Case{10, 8}, Case{60, 16}, Case{70, 16}, Case{-90, 0}}) {
+    G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+    Add(mesh, 0, 0, 0, 255, c.transparency);
+    ASSERT_EQ(G.FaceCount, 1);
+    EXPECT_EQ(Record(0).Level, c.level) << c.transparency;
+    // Key: the sum of the corners' squared camera-space coordinates.
+    EXPECT_EQ(Record(0).Key, 3 * 100 * 100 + 4 * 50 * 50 + 50 * 50 + 0);
+  }
+  G3DFreeMesh(mesh);
+  // Corners beyond the vertices, an unknown texture, an image never loaded: no crash, and
+  // nothing drawn where there is nothing to draw.
+  mesh = MakeMesh(Triangle(100, 100, 100),
+                  {{0, 1, 7, 9, 0, 1, KindFlat, 0}, {0, 1, 2, 6, 0, 1, KindTextured, 0},
+                   {0, 1, 2, 40000, 0, 1, KindTextured, 0}, {9, 9, 9, 3, 0, 0, KindSprite, 0}});
+  G.Textures[6] = {5, 5, 5};
+  G3DClearScreen(3, G);
+  G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+  Add(mesh, 0, 0, 0);
+  EXPECT_EQ(G.FaceCount, 2);
+  G.Textures[0].Current = 0;
+  G3DRenderFaces(G);
+  EXPECT_NE(Pixel(160, 120), 3);  // the texture beyond 32767 shows image 0
+  G3DFreeMesh(mesh);
+}
+
+TEST_F(Soft, FullQueueDropsFurtherFaces) {
+  std::vector<std::array<int32_t, 3>> vertices = Triangle(100, 100, 100);
+  MeshStuff* mesh = MakeMesh(vertices, std::vector<FaceStuff>(12000, Flat(9, 1)));
+  Add(mesh, 0, 0, 0);
+  EXPECT_EQ(G.FaceCount, 10000);
+  G3DRenderFaces(G);
+  EXPECT_EQ(G.FaceCount, 0);
+  G3DFreeMesh(mesh);
+}
+
+TEST_F(Soft, CornerLights) {
+  MeshStuff* mesh = MakeMesh(Triangle(100, 100, 100), {Flat(9)});
+  struct Case {
+    int32_t base, radius;
+    int32_t corner0;  // light level of the first corner, at (-50, -50, 100)
+  };
+  const Case cases[] = {
+      {0, 99, 253},    // a light at the corner: 255 - (0 + 1) * 255 / 100
+      {0, 0, 0},       // radius 0 reaches nothing
+      {-100, 199, -100 + 255 - 255 / 200},
+      {-300, 1000, 0}, // clamped
+      {300, -1, 255},  // a negative radius adds nothing; the sum is clamped
+  };
+  for (const Case& c : cases) {
+    G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+    G3DAddLight(-50, -50, 100, G, c.radius);
+    Add(mesh, 0, 0, 0, c.base);
+    G3DRenderFaces(G);
+    EXPECT_EQ(Record(0).Light[0], c.corner0) << c.base << " " << c.radius;
+  }
+  // With no light the corner keeps the base's low 8 bits.
+  G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+  Add(mesh, 0, 0, 0, 300);
+  G3DRenderFaces(G);
+  EXPECT_EQ(Record(0).Light[2], 300 & 255);
+  G3DFreeMesh(mesh);
+}
+
+TEST_F(Soft, FlatColourUnderFogAndLight) {
+  MeshStuff* flat = nullptr;
+  G3DLoadMesh("FLAT.3DO", flat);
+  const uint8_t colour = G.Back->ColourRemap[9];
+  struct Case {
+    int32_t r, g, b, light;
+  };
+  for (const Case& c : {Case{0, 0, 0, 255}, Case{0, 0, 0, 0}, Case{0, 0, 255, 0}, Case{90, 30, 0, 128}}) {
+    G3DSetFogColour(G, c.r, c.g, c.b);
+    G3DClearScreen(0, G);
+    G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+    Add(flat, 0, 0, 300, c.light);
+    G3DRenderFaces(G);
+    const Palette& p = G.MainPalette;
+    const uint8_t expected = NearestColour(
+        p.data(), c.r + c.light * (p[colour] - c.r) / 256,
+        c.g + c.light * (p[256 + colour] - c.g) / 256, c.b + c.light * (p[512 + colour] - c.b) / 256,
+        1, 254);
+    EXPECT_EQ(Pixel(160, 120), expected) << c.r << " " << c.g << " " << c.b << " " << c.light;
+  }
+  G3DFreeMesh(flat);
+}
+
+TEST_F(Soft, OpaqueSpansLeaveTheLastRowAndColumn) {
+  MeshStuff* flat = nullptr;
+  G3DLoadMesh("FLAT.3DO", flat);
+  G3DClearScreen(77, G);
+  Add(flat, 0, 0, 60);  // covers the whole view
+  G3DRenderFaces(G);
+  const uint8_t face = Pixel(160, 120);
+  EXPECT_NE(face, 77);
+  for (int32_t y = 0; y < 239; ++y) {
+    ASSERT_EQ(Pixel(0, y), face) << y;
+    ASSERT_EQ(Pixel(318, y), face) << y;
+    ASSERT_EQ(Pixel(319, y), 77) << y;
+  }
+  for (int32_t x = 0; x < 320; ++x) ASSERT_EQ(Pixel(x, 239), 77) << x;
+  G3DFreeMesh(flat);
+}
+
+TEST_F(Soft, FullyTransparentFacesLeaveTheScreen) {
+  MeshStuff* quad = nullptr;
+  MeshStuff* flat = nullptr;
+  G3DLoadMesh("QUAD.3DO", quad);
+  G3DLoadMesh("FLAT.3DO", flat);
+  const auto draw = [&](int32_t transparency) {
+    G3DClearScreen(0, G);
+    G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+    Add(quad, 0, 0, 400);
+    if (transparency >= 0) Add(flat, 0, 0, 200, 255, transparency);
+    G3DRenderFaces(G);
+    return G.Back->View;
+  };
+  const std::vector<uint8_t> alone = draw(-1);
+  const std::vector<uint8_t> covered = draw(100);
+  // Under the face every textured pixel (1..254) is kept; cleared ones (0) become the
+  // other black, 1. (The face leaves the last row and column.)
+  for (int32_t y = 0; y < 239; ++y)
+    for (int32_t x = 0; x < 319; ++x) {
+      const size_t i = static_cast<size_t>(G.ViewHeight - y) * 320 + x;
+      ASSERT_EQ(covered[i], alone[i] == 0 ? 1 : alone[i]) << x << " " << y;
+    }
+  // At 50 % each covered pixel is blend level 8 of the face's colour over it (away from the
+  // diagonal, which both triangles blend).
+  draw(50);
+  const uint8_t colour = Shade(255, G.Back->ColourRemap[9]);
+  EXPECT_EQ(Pixel(200, 100), Blend(8, colour, alone[(G.ViewHeight - 100) * 320 + 200]));
+  EXPECT_EQ(Pixel(160, 120), Blend(8, colour, Blend(8, colour, alone[(G.ViewHeight - 120) * 320 + 160])));
+  G3DFreeMesh(quad);
+  G3DFreeMesh(flat);
+}
+
+TEST_F(Soft, TexturedFacesShowTheirImage) {
+  MeshStuff* quad = nullptr;
+  G3DLoadMesh("KEYQUAD.3DO", quad);  // texture 2: the keyed disc
+  G3DClearScreen(9, G);
+  // Seen square on, 512 units at 512 deep: 127 pixels across.
+  Add(quad, 0, 0, 512);
+  G3DRenderFaces(G);
+  const uint8_t* image = G.Back->Images[3].get();
+  EXPECT_EQ(Pixel(160, 120), Shade(255, image[64 * 128 + 64]));  // the disc's centre
+  EXPECT_EQ(Pixel(100, 62), 9);                                   // a corner: colour 0, a hole
+  EXPECT_EQ(Pixel(140, 120), Shade(255, image[64 * 128 + 44]));  // the outer ring
+  G3DFreeMesh(quad);
+}
+
+TEST_F(Soft, SpritesChooseTheirView) {
+  MeshStuff* sprite = nullptr;
+  G3DLoadMesh("SPRITE.3DO", sprite);  // texture 3: images 10..17
+  struct Case {
+    int32_t cameraYaw, x, z, meshYaw;
+    int32_t image;
+  };
+  const Case cases[] = {
+      {8192, 1000, 0, 0, 10},      // direction 0 degrees: a = 20, view 0
+      {0, 0, 1000, 0, 12},         // 90 degrees: a = 110, view 2
+      {0, 0, 1000, 8192, 10},      // the mesh turned by 90 degrees
+      {-8192, -1000, 0, 0, 14},    // 180 degrees: a = 200, view 4
+  };
+  for (const Case& c : cases) {
+    G3DSetCamera(0, 0, 0, c.cameraYaw, 0, 0, G);
+    Add(sprite, c.x, 0, c.z, 255, 0, c.meshYaw);
+    ASSERT_EQ(G.FaceCount, 2);
+    for (int half = 0; half < 2; ++half) {
+      EXPECT_EQ(Record(half).Material, c.image) << c.x << " " << c.z << " " << c.meshYaw;
+      EXPECT_EQ(Record(half).Sprite, 1);
+      EXPECT_EQ(Record(half).Kind, KindKeyed);
+      EXPECT_EQ(Record(half).Key, 1000);
+      EXPECT_EQ(Record(half).Orientation, half == 0 ? 1 : 0);
+    }
+  }
+  // Behind the near plane nothing is queued.
+  G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+  Add(sprite, 0, 0, 10);
+  EXPECT_EQ(G.FaceCount, 0);
+  G3DFreeMesh(sprite);
+}
+
+TEST_F(Soft, PicturesKeyedPlainAndStretched) {
+  G3DLoadPicture(7, "PIC.PCX", G);
+  const PictureStuff& pic = Pictures[7];
+  G3DClearScreen(230, G);
+  G3DDrawPicture(7, false, 0, 0, 0, 32 / 320.0f, 16 / 240.0f, G);
+  G3DDrawPicture(7, true, 0, 100 / 320.0f, 0, 32 / 320.0f, 16 / 240.0f, G);
+  G3DDrawPicture(7, false, 0, 0, 100 / 240.0f, 64 / 320.0f, 32 / 240.0f, G);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const uint8_t c = pic.Pixels[y * 32 + x];
+      const uint8_t drawn = Blend(0, Shade(255, c), 230);
+      ASSERT_EQ(Pixel(x, y), drawn) << x << " " << y;
+      ASSERT_EQ(Pixel(100 + x, y), c == 0 ? 230 : drawn) << x << " " << y;
+      ASSERT_EQ(Pixel(2 * x + 1, 100 + 2 * y + 1), drawn) << x << " " << y;
+    }
+  // Half transparent: level 8. Off the right edge: clipped before the last column.
+  G3DClearScreen(230, G);
+  G3DDrawPicture(7, true, 50, 300 / 320.0f, 0, 32 / 320.0f, 16 / 240.0f, G);
+  EXPECT_EQ(Pixel(300 + 3, 3), Blend(8, Shade(255, pic.Pixels[3 * 32 + 3]), 230));
+  EXPECT_EQ(Pixel(319, 3), 230);
+  G3DDrawPicture(4000, true, 0, 0, 0, 1, 1, G);  // an empty slot: nothing
+  G3DDrawPicture(7, true, 0, 0.5f, 0.5f, 0, 0.1f, G);
+  EXPECT_EQ(Pixel(160, 121), 230);
+}
+
+TEST_F(Soft, StereoMixesTheTwoEyes) {
+  const Palette normal = G.MainPalette;
+  const std::vector<uint8_t> shade = G.ShadeTable;
+  G3DStereoOn(255, 0, 0, 0, 255, 255, 30, G, &Screen);
+  G3DStereoOn(255, 0, 0, 0, 255, 255, 30, G, &Screen);  // twice keeps the saved palette
+  // Entry 16 i + j: round(1.4 * ((X1 * i / 16 + X2 * j / 16) / 2)), at most 255.
+  EXPECT_EQ(G.MainPalette[238], 155);        // i = j = 14: (223 + 0) / 2 = 111
+  EXPECT_EQ(G.MainPalette[256 + 238], 155);
+  EXPECT_EQ(G.MainPalette[15], 0);           // red of j = 15 alone
+  EXPECT_EQ(G.MainPalette[512 + 15], 167);   // blue: 239 / 2 = 119, 166.6
+  EXPECT_EQ(Screen.WindowPalette[238], 155);
+  // White at full light is intensity 14 in both eyes: combined 16 * 14 + 14.
+  G3DLoadPicture(7, "PIC.PCX", G);
+  G3DClearScreen(0, G);
+  G3DDrawPicture(7, true, 0, 0, 0, 32 / 320.0f, 16 / 240.0f, G);
+  G3DShowFrame(&Screen, false, 0, 0, 320, 240, G);
+  EXPECT_EQ(Screen.Index(2, 2), 238);
+  EXPECT_EQ(Screen.Index(0, 0), 0);
+  EXPECT_EQ(Screen.Palette[238], 155);
+  G3DStereoOff(G, &Screen);
+  EXPECT_EQ(G.MainPalette, normal);
+  EXPECT_EQ(G.ShadeTable, shade);
+}
+
+TEST_F(Soft, StereoDrawsTheDisplacedEyeIntoTheHighBits) {
+  MeshStuff* flat = nullptr;
+  G3DLoadMesh("FLAT.3DO", flat);
+  G3DStereoOn(255, 0, 0, 0, 255, 255, 200, G, &Screen);
+  G3DClearScreen(0, G);
+  G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+  Add(flat, 0, 0, 1000);
+  G3DRenderFaces(G);
+  G3DShowFrame(&Screen, false, 0, 0, 320, 240, G);
+  const uint8_t both = Screen.Index(160, 120);
+  EXPECT_NE(both & 15, 0);
+  EXPECT_NE(both >> 4, 0);
+  // The camera's eye sees the square over x 128..192; the displaced eye, one gap to the
+  // left, sees it 127 * 200 / 1001 = 25 pixels further right.
+  EXPECT_NE(Screen.Index(140, 120) & 15, 0);
+  EXPECT_EQ(Screen.Index(140, 120) >> 4, 0);
+  EXPECT_EQ(Screen.Index(205, 120) & 15, 0);
+  EXPECT_NE(Screen.Index(205, 120) >> 4, 0);
+  G3DFreeMesh(flat);
+}
+
+TEST_F(Soft, PresentsTopRowFirstWithTheBitmapPalette) {
+  G3DClearScreen(4, G);
+  G3DDrawPicture(-1, false, 0, 0, 0, 1, 1, G);
+  G.Back->View[static_cast<size_t>(G.ViewHeight - 0) * 320 + 5] = 99;  // screen (5, 0)
+  G3DShowFrame(&Screen, true, 10, 20, 320, 240, G);
+  EXPECT_EQ(Screen.Width, 320);
+  EXPECT_EQ(Screen.Height, 240);
+  EXPECT_EQ(Screen.Index(5, 0), 99);
+  EXPECT_EQ(Screen.Index(6, 0), 4);
+  EXPECT_EQ(Screen.Palette, G.MainPalette);
+  EXPECT_FALSE(Screen.Stretch);  // same size: no stretching
+  EXPECT_EQ(Screen.X, 10);
+  G3DShowFrame(&Screen, true, 0, 0, 640, 480, G);
+  EXPECT_TRUE(Screen.Stretch);
+}
+
+TEST_F(Soft, TwoInstancesSideBySide) {
+  G3DStuff second;
+  HeadlessSurface other;
+  G3DStart(160, 120, second, &other);
+  G3DLoadTextureList("TEST.LST", second);
+  G3DSetFogColour(second, 255, 0, 0);
+  G3DClearScreen(8, second);
+  G3DClearScreen(4, G);
+  MeshStuff* flat = nullptr;
+  G3DLoadMesh("FLAT.3DO", flat);
+  G3DSetCamera(0, 0, 0, 0, 0, 0, second);
+  G3DAddMesh(flat, 0, 0, 300, 0, 0, 0, 0, 0, second);
+  EXPECT_EQ(G.FaceCount, 0);
+  G3DRenderFaces(second);
+  G3DShowFrame(&other, false, 0, 0, 160, 120, second);
+  EXPECT_EQ(other.Width, 160);
+  EXPECT_EQ(other.Index(80, 60), NearestColour(second.MainPalette.data(), 255, 0, 0, 1, 254));
+  EXPECT_EQ(Pixel(160, 120), 4);
+  EXPECT_EQ(Shade(0, 50), NearestColour(G.MainPalette.data(), 0, 0, 0, 1, 254));
+  // Pictures are shared by both.
+  G3DLoadPicture(7, "PIC.PCX", second);
+  G3DDrawPicture(7, false, 0, 0, 0, 1, 1, G);
+  EXPECT_NE(Pixel(160, 120), 4);
+  G3DFreeMesh(flat);
+}
