@@ -80,6 +80,27 @@ void FacedColumn(int32_t yaw, double distance, int32_t& x, int32_t& z) {
 
 }  // namespace
 
+void ResetHero() {
+  PlayerStuff& p = Player;
+  p.BoxWidth = 260;
+  p.BoxHeight = 230;
+  p.StepHeight = 115;
+  p.WalkSpeed = 50;
+  p.TurnSpeed = 900;
+  p.X = 512.0f * Level.StartX + 256;
+  p.Y = 512.0f * Level.StartY + p.BoxHeight - 256;
+  p.Z = 512.0f * Level.StartZ + 256;
+  p.Yaw = float(Level.StartAngle);
+  p.CameraX = p.X;
+  p.CameraY = p.Y;
+  p.CameraZ = p.Z;
+  p.LightLevel = p.TargetLight = 8704;
+  p.Pitch = p.Roll = p.TargetPitch = p.TargetRoll = 0;
+  p.VelX = p.VelY = p.VelZ = p.YawSpeed = p.FallSpeed = p.StepPhase = 0;
+  p.StunLeft = 0;
+  p.OnLadder = p.Dying = false;
+}
+
 void HeroGravity() {
   PlayerStuff& p = Player;
   p.FallSpeed -= TimeScale(Gravity);

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// The hero at the level's start cell and heading, at rest, with the level-start sizes,
+// speeds and light; the camera at the hero. Lives, the level index, the camera distance
+// and angles and the look-back turn stay.
+void ResetHero();
+
 // Gravity, and the hop that ends a climb when the hero's cell holds no ladder any more.
 // The play frame calls it right before HeroStep.
 void HeroGravity();

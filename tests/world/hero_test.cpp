@@ -42,7 +42,23 @@ protected:
 };
 
 TEST_F(HeroTest, ALevelStartDropsTheHeroOntoTheFloor) {
-  PlaceHero(1, 1, 1);
+  Level.StartX = 1, Level.StartY = 1, Level.StartZ = 1, Level.StartAngle = 8192;
+  Player.Lives = 7;
+  Player.CameraDistance = 1024;
+  Player.Dying = Player.OnLadder = true;
+  Player.StunLeft = 1500;
+  Player.FallSpeed = -400;
+  Player.TargetLight = 0;
+  ResetHero();
+  EXPECT_FLOAT_EQ(Player.Y, 512 + 230 - 256);
+  EXPECT_FLOAT_EQ(Player.CameraZ, 768);
+  EXPECT_EQ(Player.Yaw, 8192);
+  EXPECT_EQ(Player.Lives, 7);
+  EXPECT_EQ(Player.CameraDistance, 1024);
+  EXPECT_FALSE(Player.Dying || Player.OnLadder);
+  EXPECT_EQ(Player.StunLeft, 0);
+  EXPECT_EQ(Player.FallSpeed, 0);
+  EXPECT_EQ(Player.TargetLight, 8704);
   for (int i = 0; i < 20; ++i) MoveFrame(16);
   EXPECT_NEAR(Player.Y, Standing, 2);
   EXPECT_TRUE(Player.OnGround);

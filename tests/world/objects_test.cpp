@@ -365,6 +365,18 @@ TEST_F(ObjectsTest, ADugCellComesBackAfterTenSecondsIfStillEmpty) {
   }
 }
 
+TEST_F(ObjectsTest, AHoleClosingOnTheHeroKillsIt) {
+  SetCell(Level, 2, 1, 2, Diggable);
+  ASSERT_TRUE(DigCell(2, 1, 2, 10000));
+  WorldFrame(16);
+  PlaceHero(2, 1, 2);
+  Player.Y = 512 + 116;
+  EXPECT_FALSE(HeroHitsDeath());
+  WorldFrame(10000);  // the return's animation has no frames: it ends in the same update
+  EXPECT_EQ(GetCell(Level, 2, 1, 2), Diggable);
+  EXPECT_TRUE(HeroHitsDeath());
+}
+
 TEST_F(ObjectsTest, DiggingIsRefusedOrForGood) {
   SetCell(Level, 2, 0, 2, Diggable);
   SetCell(Level, 2, 1, 2, Block);  // something on top
