@@ -5,11 +5,13 @@ namespace {
 
 bool DeviceOpen = false;
 
-}  // namespace
+} // namespace
 
 TSoundBuffer::TSoundBuffer(const std::string& fileName) : FileName(fileName) {}
 
-TSoundBuffer::~TSoundBuffer() { Stop(); }
+TSoundBuffer::~TSoundBuffer() {
+  Stop();
+}
 
 void TSoundBuffer::Play() {}
 void TSoundBuffer::PlayFromStart() {}
@@ -18,7 +20,9 @@ void TSoundBuffer::Stop() {}
 void TSoundBuffer::Restore() {}
 void TSoundBuffer::SetPosition(uint32_t) {}
 
-bool SoundOn() { return DeviceOpen; }
+bool SoundOn() {
+  return DeviceOpen;
+}
 
 void OpenSound() {}
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-struct G3DStuff;  // the engine instance: camera and hearing range of positional sounds
+struct G3DStuff; // the engine instance: camera and hearing range of positional sounds
 
 // One loaded sample. Its device buffer is absent while no sound device is open or when
 // the file is missing; every method then does nothing.

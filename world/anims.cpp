@@ -17,7 +17,9 @@ MeshStuff* FrameMesh(const BlocStuff& o, int32_t i) {
   return o.Meshes[i];
 }
 
-bool FrameLoaded(const BlocStuff& o, int32_t i) { return i >= 0 && i < o.MeshCount && i < MaxFrames; }
+bool FrameLoaded(const BlocStuff& o, int32_t i) {
+  return i >= 0 && i < o.MeshCount && i < MaxFrames;
+}
 
 // Advances an animation position by this frame's share of speed; PrevFrame keeps the
 // position before the last change of whole frame.
@@ -69,7 +71,7 @@ void StepDefinition(BlocStuff& o, int32_t now) {
   }
 }
 
-}  // namespace
+} // namespace
 
 void StepObjects(int32_t now) {
   for (BlocStuff& o : Level.Blocs) StepDefinition(o, now);

@@ -41,7 +41,7 @@ bool InShape(const PointCell& c, const BlocStuff& o, int32_t lower) {
   return o.YMin - lower <= c.LY && c.LY <= top - lower;
 }
 
-}  // namespace
+} // namespace
 
 BlocStuff& BlocAt(int32_t bloc) {
   if (bloc >= 0 && bloc < BlocCount) return Level.Blocs[bloc];
@@ -79,7 +79,9 @@ int32_t CellBottom(int32_t x, int32_t y, int32_t z, int32_t margin) {
   return CellShape(x, y, z).YMin - margin;
 }
 
-bool PointInSolid(double px, double py, double pz) { return PointInSolidLowered(0, px, py, pz); }
+bool PointInSolid(double px, double py, double pz) {
+  return PointInSolidLowered(0, px, py, pz);
+}
 
 bool PointInSolidLowered(int32_t s, double px, double py, double pz) {
   PointCell c;

@@ -8,9 +8,9 @@
 namespace {
 
 struct FaceMeshTable {
-  int32_t V[4][3];     // vertices (x, y, z)
-  uint16_t T[2][3];    // the two triangles' corners
-  uint16_t Orient[2];  // their orientations
+  int32_t V[4][3];    // vertices (x, y, z)
+  uint16_t T[2][3];   // the two triangles' corners
+  uint16_t Orient[2]; // their orientations
 };
 
 // Faces A..F.
@@ -42,7 +42,7 @@ int32_t StretchUnits(int32_t x, int32_t y, int32_t z) {
   return GetStretch(Level, x, y, z) * 512 / 100;
 }
 
-}  // namespace
+} // namespace
 
 void BuildFaceMeshes() {
   for (int f = 0; f < 6; ++f) {

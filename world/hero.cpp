@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr float HopSpeed = 256.0f / 3;    // a walking hop
-constexpr float JumpSpeed = 1280.0f / 7;  // button 1
-constexpr float LadderHop = 102.4f;       // off the top of a ladder
+constexpr float HopSpeed = 256.0f / 3;   // a walking hop
+constexpr float JumpSpeed = 1280.0f / 7; // button 1
+constexpr float LadderHop = 102.4f;      // off the top of a ladder
 constexpr float Gravity = 24;
 constexpr int32_t HeroVolume = 254;
 
@@ -78,7 +78,7 @@ void FacedColumn(int32_t yaw, double distance, int32_t& x, int32_t& z) {
   z = Trunc((Player.Z + G3DCos(yaw) * distance) / CellSize);
 }
 
-}  // namespace
+} // namespace
 
 void ResetHero() {
   PlayerStuff& p = Player;
@@ -120,8 +120,8 @@ void HeroStep() {
   p.YawSpeed -= Decay(p.YawSpeed);
   p.Pitch += TimeScale((p.TargetPitch - p.Pitch) / 5);
   p.Roll += TimeScale((p.TargetRoll - p.Roll) / 5);
-  const bool hit = MoveBox(p.X, p.Y, p.Z, p.StepHeight, p.BoxHeight, p.BoxWidth,
-                           TimeScale(p.VelX), TimeScale(p.VelY + p.FallSpeed), TimeScale(p.VelZ));
+  const bool hit = MoveBox(p.X, p.Y, p.Z, p.StepHeight, p.BoxHeight, p.BoxWidth, TimeScale(p.VelX),
+                           TimeScale(p.VelY + p.FallSpeed), TimeScale(p.VelZ));
   p.VelX -= Decay(p.VelX);
   p.VelY -= Decay(p.VelY);
   p.VelZ -= Decay(p.VelZ);
@@ -219,7 +219,9 @@ bool HeroLadderKey(bool mouseMode) {
   return true;
 }
 
-void HeroLook(int32_t direction) { Player.TargetPitch = direction > 0 ? -6000.0f : 6000.0f; }
+void HeroLook(int32_t direction) {
+  Player.TargetPitch = direction > 0 ? -6000.0f : 6000.0f;
+}
 
 void HeroTiltView(bool mouseMode) {
   PlayerStuff& p = Player;

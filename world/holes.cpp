@@ -23,7 +23,7 @@ bool DigCell(int32_t x, int32_t y, int32_t z, int32_t duration) {
   PlayWorldSound(anim.ActionSound, h.X, h.Y, h.Z, anim.ActionVolume);
   const bool recovers = o.Recover;
   StartAnim(x, y, z, 0, o.DigAnim);
-  if (!recovers) --Level.HoleLast;  // dug out for good
+  if (!recovers) --Level.HoleLast; // dug out for good
   return true;
 }
 
@@ -32,7 +32,7 @@ void StepHoles() {
   while (i <= Level.HoleLast && i < ListSlots) {
     const HoleStuff& h = Level.Holes[i];
     if (LastTick - h.StartTick > h.Duration)
-      RecoverHole(i);  // the later entries move down into i
+      RecoverHole(i); // the later entries move down into i
     else
       ++i;
   }

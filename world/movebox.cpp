@@ -10,7 +10,9 @@ namespace {
 
 constexpr double Cell = CellSize;
 
-int32_t CellIndexOf(double v) { return Trunc(v / Cell); }
+int32_t CellIndexOf(double v) {
+  return Trunc(v / Cell);
+}
 
 // The replacement rule shared by the mover pushes: v takes the mover's speed w when both
 // move the same way and v is beyond w in the sense the comparison gives.
@@ -149,8 +151,7 @@ bool MoveVertical(float x, float& y, float z, int32_t hh, int32_t hw, float dy) 
         const double lpx = px - Cell * gx, lpz = pz - Cell * gz;
         const BlocStuff& o = CellShape(gx, row, gz);
         if (!o.Collision) continue;
-        if (o.ZMin > lz + hw || o.ZMax < lz - hw || o.XMin > lx + hw || o.XMax < lx - hw)
-          continue;
+        if (o.ZMin > lz + hw || o.ZMax < lz - hw || o.XMin > lx + hw || o.XMax < lx - hw) continue;
         const int32_t t = CellTop(gx, row, gz, lpz, lpx);
         if (!rising) {
           const double bottom = ly - hh;
@@ -172,7 +173,8 @@ bool MoveVertical(float x, float& y, float z, int32_t hh, int32_t hw, float dy) 
       if (rising)
         limit = std::min(limit, double(o.YMin - hh - 1));
       else
-        limit = std::max(limit, double(CellTop(gx, n, gz, pz - Cell * gz, px - Cell * gx) + hh + 1));
+        limit =
+            std::max(limit, double(CellTop(gx, n, gz, pz - Cell * gz, px - Cell * gx) + hh + 1));
     }
   if (stopped)
     y = float(Cell * n + limit);
@@ -204,7 +206,7 @@ bool MoveVertical(float x, float& y, float z, int32_t hh, int32_t hw, float dy) 
   return stopped;
 }
 
-}  // namespace
+} // namespace
 
 bool MoveBox(float& x, float& y, float& z, int32_t s, int32_t height, int32_t width, float dx,
              float dy, float dz) {

@@ -68,7 +68,7 @@ bool StepScripted(MoverStuff& m) {
   return t >= 1;
 }
 
-}  // namespace
+} // namespace
 
 bool StartFall(int32_t x, int32_t y, int32_t z, float vz, float vy, float vx) {
   MoverStuff* m = AddMover(x, y, z);
@@ -80,8 +80,8 @@ bool StartFall(int32_t x, int32_t y, int32_t z, float vz, float vy, float vx) {
   return true;
 }
 
-bool StartMove(int32_t x, int32_t y, int32_t z, int32_t duration, int32_t targetX,
-               int32_t targetY, int32_t targetZ) {
+bool StartMove(int32_t x, int32_t y, int32_t z, int32_t duration, int32_t targetX, int32_t targetY,
+               int32_t targetZ) {
   MoverStuff* m = AddMover(x, y, z);
   if (m == nullptr) return false;
   m->Kind = 1;
@@ -101,7 +101,7 @@ void StepMovers() {
     MoverStuff& m = Level.Movers[i];
     const bool done = m.Kind == 0 ? StepFalling(m) : StepScripted(m);
     if (done)
-      FinishMover(i);  // the later entries move down into i
+      FinishMover(i); // the later entries move down into i
     else
       ++i;
   }

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 // The centre of a cell along one axis, in world units.
-inline float CellCentre(int32_t cell) { return 512.0f * cell + 256; }
+inline float CellCentre(int32_t cell) {
+  return 512.0f * cell + 256;
+}
 
 // Object definitions: loop-sound timing (LoopDue) and the frame animation shared by every
 // cell holding the object; now is the tick read at the start of the world update.
@@ -25,8 +27,8 @@ void StepAnims();
 bool StartFall(int32_t x, int32_t y, int32_t z, float vz, float vy, float vx);
 // Turns the cell's object into a block moving in a straight line to the target cell over
 // duration ms. Refused like StartFall.
-bool StartMove(int32_t x, int32_t y, int32_t z, int32_t duration, int32_t targetX,
-               int32_t targetY, int32_t targetZ);
+bool StartMove(int32_t x, int32_t y, int32_t z, int32_t duration, int32_t targetX, int32_t targetY,
+               int32_t targetZ);
 void StepMovers();
 // Puts mover i's object into the cell holding its position and removes the entry; a key
 // block landing on its sensor may open the sensor's doors. Ignored outside 0..MoverLast.

@@ -21,7 +21,7 @@ void AnimateAll(int32_t bloc, int32_t final, int32_t anim) {
         if (GetCell(Level, x, y, z) == bloc) StartAnim(x, y, z, final, anim);
 }
 
-}  // namespace
+} // namespace
 
 void OpenDoors(int32_t door) {
   const BlocStuff& d = BlocAt(door);
@@ -40,7 +40,7 @@ void OperateLever(int32_t x, int32_t y, int32_t z) {
 
 bool PushBlock(int32_t x, int32_t y, int32_t z, int32_t yaw) {
   if (!BlocAt(GetCell(Level, x, y, z)).CanPush) return false;
-  if (BlocAt(GetCell(Level, x, y + 1, z)).CanPush) return false;  // a stack stays
+  if (BlocAt(GetCell(Level, x, y + 1, z)).CanPush) return false; // a stack stays
   const float s = G3DSin(yaw) * 512, c = G3DCos(yaw) * 512;
   float vx = 0, vz = 0;
   if (std::fabs(s) > std::fabs(c))

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <string>
 
-extern bool FadeOn;         // a fade is running
-extern int32_t FadeLevel;   // 0 clear .. 16 fully covered
-extern int32_t FadeStep;    // +1 fade out, -1 fade in
-extern int32_t FadeTick;    // tick of the last fade step
-extern int32_t FadeMesh;    // transition mesh 0..2 of the running fade
-extern bool FadeDone;       // a fade out reached full coverage
-extern int32_t FadeAction;  // on FadeDone in play: 1 back to the title, 2 next level
+extern bool FadeOn;        // a fade is running
+extern int32_t FadeLevel;  // 0 clear .. 16 fully covered
+extern int32_t FadeStep;   // +1 fade out, -1 fade in
+extern int32_t FadeTick;   // tick of the last fade step
+extern int32_t FadeMesh;   // transition mesh 0..2 of the running fade
+extern bool FadeDone;      // a fade out reached full coverage
+extern int32_t FadeAction; // on FadeDone in play: 1 back to the title, 2 next level
 
 extern bool StatusOn;
-extern int32_t StatusLeft;  // ms
+extern int32_t StatusLeft; // ms
 extern std::string StatusText;
 
 // Starts a fade out (+1) or in (-1); ignored while a fade runs.

@@ -16,19 +16,19 @@ TEST_F(Collision, TopHeightInterpolatesTheFourCorners) {
     int32_t top;
   };
   const Case cases[] = {
-      {200, 200, 200, 200, 123, 250, 200},  // flat
-      {100, 300, 300, 100, 0, 100, 100},    // rising along +x: low edge
-      {100, 300, 300, 100, 0, 200, 200},    // half way along x
-      {100, 300, 300, 100, 400, 300, 300},  // high x edge
-      {0, 0, 400, 400, 100, 150, 100},      // rising along +z, a quarter in
-      {0, 100, 400, 0, 200, 300, 250},      // corner 3 alone raised: g at lz 200 = 250
-      {0, 100, 400, 0, 200, 200, 125},      // ... half way back to r = 0
-      {10, 10, 10, 10, -50, 900, 10},       // outside the footprint: still the plane
+      {200, 200, 200, 200, 123, 250, 200}, // flat
+      {100, 300, 300, 100, 0, 100, 100},   // rising along +x: low edge
+      {100, 300, 300, 100, 0, 200, 200},   // half way along x
+      {100, 300, 300, 100, 400, 300, 300}, // high x edge
+      {0, 0, 400, 400, 100, 150, 100},     // rising along +z, a quarter in
+      {0, 100, 400, 0, 200, 300, 250},     // corner 3 alone raised: g at lz 200 = 250
+      {0, 100, 400, 0, 200, 200, 125},     // ... half way back to r = 0
+      {10, 10, 10, 10, -50, 900, 10},      // outside the footprint: still the plane
   };
   for (const Case& c : cases) {
     o.YMax1 = c.y1, o.YMax2 = c.y2, o.YMax3 = c.y3, o.YMax4 = c.y4;
-    EXPECT_EQ(TopHeight(2, c.lz, c.lx), c.top) << c.y1 << " " << c.y2 << " " << c.y3 << " "
-                                              << c.y4 << " at " << c.lz << "," << c.lx;
+    EXPECT_EQ(TopHeight(2, c.lz, c.lx), c.top)
+        << c.y1 << " " << c.y2 << " " << c.y3 << " " << c.y4 << " at " << c.lz << "," << c.lx;
   }
 }
 
@@ -56,17 +56,17 @@ TEST_F(Collision, ShapeCubeFollowsTheStretchAroundEachCorner) {
   MakeGrid(4, 4, 4);
   Define(1);
   SetCell(Level, 1, 1, 1, 1);
-  SetStretch(Level, 1, 1, 1, 50);  // own cell: the (+x, +z) top corner
-  SetStretch(Level, 0, 1, 0, 25);  // (-x, -z) top corner
-  SetStretch(Level, 1, 0, 0, 10);  // (+x, -z) bottom corner
+  SetStretch(Level, 1, 1, 1, 50); // own cell: the (+x, +z) top corner
+  SetStretch(Level, 0, 1, 0, 25); // (-x, -z) top corner
+  SetStretch(Level, 1, 0, 0, 10); // (+x, -z) bottom corner
   BuildFaceMeshes();
   ShapeCube(1, 1, 1);
   const BlocStuff& o = Level.Blocs[1];
-  EXPECT_EQ(o.YMax1, 512 - 128);  // 25 % of 512
+  EXPECT_EQ(o.YMax1, 512 - 128); // 25 % of 512
   EXPECT_EQ(o.YMax2, 512);
   EXPECT_EQ(o.YMax3, 512 - 256);
   EXPECT_EQ(o.YMax4, 512);
-  EXPECT_EQ(o.YMin, (51 - 256 - 256 * 3) / 4 + 256);  // 51 = 10 % of 512
+  EXPECT_EQ(o.YMin, (51 - 256 - 256 * 3) / 4 + 256); // 51 = 10 % of 512
   // The top face E: vertex 0 is (+x, +z), vertex 2 (-x, -z); the bottom face F: vertex 2
   // is (+x, -z).
   EXPECT_EQ(Level.FaceMeshes[4]->Y[0], 0);
@@ -115,8 +115,8 @@ TEST_F(Collision, PointTests) {
   SetCell(Level, 1, 1, 1, 1);
   SetCell(Level, 2, 1, 1, 2);
   EXPECT_TRUE(PointInSolid(512 + 10, 512 + 511, 512 + 0));
-  EXPECT_FALSE(PointInSolid(512 + 10, 512 + 512, 512 + 0));  // row above
-  EXPECT_FALSE(PointInSolid(10, 600, 600));                   // empty cell
+  EXPECT_FALSE(PointInSolid(512 + 10, 512 + 512, 512 + 0)); // row above
+  EXPECT_FALSE(PointInSolid(10, 600, 600));                 // empty cell
   // Lowered by s: the top of the range comes down, the bottom goes below the cell.
   EXPECT_FALSE(PointInSolidLowered(115, 600, 512 + 400, 600));
   EXPECT_TRUE(PointInSolidLowered(115, 600, 512 + 396, 600));
@@ -145,4 +145,4 @@ TEST_F(Collision, CellsHoldingUnknownObjectsAreEmptySpace) {
   EXPECT_EQ(BlocIndex(256), 256);
 }
 
-}  // namespace
+} // namespace

@@ -72,8 +72,8 @@ TEST_F(HeroTest, LandingsStunBounceAndSound) {
     int32_t stun;
     bool hurt, step;
   };
-  for (const Case& c : {Case{-300, 300, true, true}, Case{-100, 0, false, true},
-                        Case{-30, 0, false, false}}) {
+  for (const Case& c :
+       {Case{-300, 300, true, true}, Case{-100, 0, false, true}, Case{-30, 0, false, false}}) {
     Heard.clear();
     PlaceHero(1, 1, 1);
     Player.Y = Standing + 20;
@@ -144,7 +144,7 @@ TEST_F(HeroTest, WalkingHopsOverLowStepsButNotWalls) {
 }
 
 TEST_F(HeroTest, WalkingAddsSpeedAndHopsFromTheGround) {
-  PlaceHero(1, 1, 1, 8192);  // facing +x
+  PlaceHero(1, 1, 1, 8192); // facing +x
   Player.OnGround = true;
   Tick(90);
   HeroWalk(+1);
@@ -171,8 +171,10 @@ TEST_F(HeroTest, JumpsOnlyFromTheGroundOrOffALadder) {
     bool leftLadder;
   };
   const float jump = 1280.0f / 7;
-  const Case cases[] = {{true, false, 0, jump, false},   {true, false, 51, jump, false},
-                        {true, false, 52, 52, false},    {false, false, 0, 0, false},
+  const Case cases[] = {{true, false, 0, jump, false},
+                        {true, false, 51, jump, false},
+                        {true, false, 52, 52, false},
+                        {false, false, 0, 0, false},
                         {false, true, 0, jump, true}};
   for (const Case& c : cases) {
     Player.OnGround = c.onGround;
@@ -211,8 +213,10 @@ TEST_F(HeroTest, TheViewTiltsInFallsAndStaysWithinLimits) {
     float fall, target, pitch;
     float wantTarget, wantPitch;
   };
-  const Case cases[] = {{false, 50, 3000, 0, 0, 0},         {false, 100, 0, 0, 4000, 0},
-                        {false, -300, 0, 9000, -8000, 8000}, {true, 300, 9500, -9000, 8000, -8000},
+  const Case cases[] = {{false, 50, 3000, 0, 0, 0},
+                        {false, 100, 0, 0, 4000, 0},
+                        {false, -300, 0, 9000, -8000, 8000},
+                        {true, 300, 9500, -9000, 8000, -8000},
                         {true, 300, 100, 0, 100, 0}};
   for (const Case& c : cases) {
     Player.FallSpeed = c.fall;
@@ -252,13 +256,13 @@ protected:
 };
 
 TEST_F(LadderTest, GrabsFromTheFacedSideOnly) {
-  Player.Z = 512 + 400;  // too near: the box would be inside the ladder
+  Player.Z = 512 + 400; // too near: the box would be inside the ladder
   EXPECT_FALSE(HeroLadderKey(false));
   EXPECT_FALSE(Player.OnLadder);
   EXPECT_FLOAT_EQ(Player.Z, 912);
   Player.Z = 768;
   Player.VelX = Player.VelZ = 30;
-  Player.Yaw = 300;  // near enough to +z; without mouse mode the heading is set
+  Player.Yaw = 300; // near enough to +z; without mouse mode the heading is set
   EXPECT_TRUE(HeroLadderKey(false));
   EXPECT_TRUE(Player.OnLadder);
   EXPECT_FLOAT_EQ(Player.Z, 512 + 400 - 130);
@@ -303,11 +307,11 @@ TEST_F(LadderTest, ClimbsToTheTopAndHopsOff) {
   }
   ASSERT_FALSE(Player.OnLadder);
   EXPECT_EQ(CellOf(Player.Y), 3);
-  EXPECT_FLOAT_EQ(Player.Z, 512 + 400);  // the exit offset
+  EXPECT_FLOAT_EQ(Player.Z, 512 + 400); // the exit offset
   EXPECT_EQ(Player.TargetPitch, 6000);
-  EXPECT_GT(HeardFrom(&Step), 0);  // the rungs sound like the object below the hero
+  EXPECT_GT(HeardFrom(&Step), 0); // the rungs sound like the object below the hero
   for (int i = 0; i < 100; ++i) MoveFrame(16);
-  EXPECT_NEAR(Player.Y, 1024 + 512 + 116, 2);  // on the ledge
+  EXPECT_NEAR(Player.Y, 1024 + 512 + 116, 2); // on the ledge
 }
 
 TEST_F(LadderTest, ClimbingDownLetsGoAboveTheGround) {
@@ -323,7 +327,7 @@ TEST_F(LadderTest, ClimbingDownLetsGoAboveTheGround) {
   }
   ASSERT_FALSE(Player.OnLadder);
   EXPECT_LT(Player.Y, 512 + 230);
-  EXPECT_EQ(Player.TargetPitch, 0);  // mouse mode leaves the pitch alone
+  EXPECT_EQ(Player.TargetPitch, 0); // mouse mode leaves the pitch alone
 }
 
 TEST_F(HeroTest, TheActionTargetIsTheFacedCellAtFootLevel) {
@@ -332,13 +336,13 @@ TEST_F(HeroTest, TheActionTargetIsTheFacedCellAtFootLevel) {
   struct Case {
     float x, z;
     int32_t yaw;
-    uint16_t ahead;  // object put in the faced cell at the hero's row
+    uint16_t ahead; // object put in the faced cell at the hero's row
     int32_t tx, ty, tz;
   };
   const Case cases[] = {
-      {768, 768, 0, 0, 1, 0, 2},      {768, 768, 0, 5, 1, 1, 2},
-      {768, 768, 0, 6, 1, 0, 2},      {768, 512, 0, 0, 1, 0, 2},  // reaches past its own cell
-      {768, 768, 24576, 0, 0, 0, 1},  {768, 768, 8192, 0, 2, 0, 1},
+      {768, 768, 0, 0, 1, 0, 2},     {768, 768, 0, 5, 1, 1, 2},
+      {768, 768, 0, 6, 1, 0, 2},     {768, 512, 0, 0, 1, 0, 2}, // reaches past its own cell
+      {768, 768, 24576, 0, 0, 0, 1}, {768, 768, 8192, 0, 2, 0, 1},
   };
   for (const Case& c : cases) {
     PlaceHero(1, 1, 1, c.yaw);
@@ -404,7 +408,7 @@ TEST_F(HeroTest, DeadlyThings) {
   Level.Blocs[5].Collision = false;
   SetCell(Level, 1, 1, 1, 5);
   EXPECT_TRUE(HeroHitsDeath());
-  Level.Blocs[5].YMin = 300;  // the hero's centre is below its shape
+  Level.Blocs[5].YMin = 300; // the hero's centre is below its shape
   EXPECT_FALSE(HeroHitsDeath());
   Define(6).Dig = true;
   SetCell(Level, 1, 1, 1, 6);
@@ -433,8 +437,10 @@ TEST_F(HeroTest, SquashAndStretchFollowTheVerticalSpeed) {
     float fall;
     int32_t x0, y0, z0, x1, y1;
   };
-  const Case cases[] = {{0, 100, 100, -100, 3, 5},  {256, 75, 125, -75, 2, 6},
-                        {512, 50, 150, -50, 2, 8},  {5000, 50, 150, -50, 2, 8},
+  const Case cases[] = {{0, 100, 100, -100, 3, 5},
+                        {256, 75, 125, -75, 2, 6},
+                        {512, 50, 150, -50, 2, 8},
+                        {5000, 50, 150, -50, 2, 8},
                         {-5000, 150, 50, -150, 4, 2}};
   for (const Case& c : cases) {
     Player.FallSpeed = c.fall;
@@ -446,8 +452,8 @@ TEST_F(HeroTest, SquashAndStretchFollowTheVerticalSpeed) {
     EXPECT_EQ(Player.Mesh->Y[1], c.y1) << c.fall;
   }
   G3DFreeMesh(Player.Mesh);
-  SquashHero();  // without a display mesh nothing happens
+  SquashHero(); // without a display mesh nothing happens
   G3DFreeMesh(Player.StandMesh);
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,7 @@ namespace {
 class MoveBoxTest : public WorldTest {
 protected:
   static constexpr int32_t S = 115, H = 230, W = 260;
-  static constexpr float Standing = 512 + 115 + 1;  // a cube's shaped top is 512
+  static constexpr float Standing = 512 + 115 + 1; // a cube's shaped top is 512
 
   void SetUp() override {
     WorldTest::SetUp();
@@ -39,8 +39,8 @@ TEST_F(MoveBoxTest, MovesAreLimitedAndPositionsClampedToTheGrid) {
   // Over empty row 0 the box stops at 256, which counts as stopped.
   EXPECT_TRUE(MoveBox(x, y, z, S, H, W, -1000, -300, 1000));
   EXPECT_FLOAT_EQ(y, 256);
-  EXPECT_FLOAT_EQ(x, 0);     // -510 at most, then clamped to the grid
-  EXPECT_FLOAT_EQ(z, 3072);  // 6 cells
+  EXPECT_FLOAT_EQ(x, 0);    // -510 at most, then clamped to the grid
+  EXPECT_FLOAT_EQ(z, 3072); // 6 cells
   y = 2000;
   EXPECT_TRUE(MoveBox(x, y, z, S, H, W, 0, 400, 0));
   EXPECT_FLOAT_EQ(y, 2048);
@@ -70,7 +70,7 @@ TEST_F(MoveBoxTest, AThinShapeIsNotPassedInOneMove) {
   for (int32_t z = 0; z < 6; ++z) SetCell(Level, 2, 1, z, 3);
   float x = 800, y = Standing, z = 768;
   MoveBox(x, y, z, S, H, W, 400, -4, 0);
-  EXPECT_FLOAT_EQ(x + W / 2, 1024 + 250);  // stopped at its near face
+  EXPECT_FLOAT_EQ(x + W / 2, 1024 + 250); // stopped at its near face
   MoveBox(x, y, z, S, H, W, 400, -4, 0);
   EXPECT_FLOAT_EQ(x + W / 2, 1024 + 250);
   // The same along z.
@@ -117,4 +117,4 @@ TEST_F(MoveBoxTest, AMoverPushesABoxBesideIt) {
   EXPECT_FLOAT_EQ(x, 1024 + 131 + 30);
 }
 
-}  // namespace
+} // namespace

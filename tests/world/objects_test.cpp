@@ -9,17 +9,17 @@ namespace {
 // Object numbers of the small bank these tests build.
 enum : uint16_t {
   Floor = 1,
-  Block = 2,      // pushable cube
-  Key = 3,        // pushable key of Sensor
+  Block = 2, // pushable cube
+  Key = 3,   // pushable key of Sensor
   Sensor = 4,
-  Door = 5,       // opens through Anim into Open
-  Anim = 6,       // an animation without frames: finishes at the first step
+  Door = 5, // opens through Anim into Open
+  Anim = 6, // an animation without frames: finishes at the first step
   Open = 7,
   Ingot = 8,
   Timer = 9,
-  Lever = 10,     // flips into Thrown, opens Door
+  Lever = 10, // flips into Thrown, opens Door
   Thrown = 11,
-  Diggable = 13,  // digs and recovers through Anim
+  Diggable = 13, // digs and recovers through Anim
 };
 
 // A 5 x 4 x 6 grid with a floor in row 0, the bank above and the hero standing in
@@ -107,11 +107,11 @@ TEST_F(ObjectsTest, ButtonThreePushesBlocksFacedAlongAnAxis) {
     float velX, velZ;
   };
   const Case cases[] = {
-      {0, 2, 1, 2, 2, true, 0, 95},          // straight ahead
-      {16384, 2, 3, 2, 2, true, 0, -95},     // facing -z
-      {8192, 1, 2, 2, 2, true, 95, 0},       // facing +x
-      {1820, 1, 1, 1, 2, true, 0, 95},       // 20 degrees off: still pushes
-      {4096, 1, 1, 2, 2, false, 0, 0},       // 45 degrees to the grid: nothing
+      {0, 2, 1, 2, 2, true, 0, 95},      // straight ahead
+      {16384, 2, 3, 2, 2, true, 0, -95}, // facing -z
+      {8192, 1, 2, 2, 2, true, 95, 0},   // facing +x
+      {1820, 1, 1, 1, 2, true, 0, 95},   // 20 degrees off: still pushes
+      {4096, 1, 1, 2, 2, false, 0, 0},   // 45 degrees to the grid: nothing
   };
   for (const Case& c : cases) {
     SetCell(Level, c.blockX, 1, c.blockZ, Block);
@@ -156,13 +156,13 @@ TEST_F(ObjectsTest, StacksStayAndEmptyCellsAreNotPushed) {
   SetCell(Level, 2, 1, 2, Block);
   SetCell(Level, 2, 2, 2, Block);
   EXPECT_FALSE(PushBlock(2, 1, 2, 0));
-  EXPECT_TRUE(PushBlock(2, 2, 2, 0));  // the top one goes
+  EXPECT_TRUE(PushBlock(2, 2, 2, 0)); // the top one goes
   EXPECT_FALSE(PushBlock(3, 1, 3, 0));
-  EXPECT_FALSE(PushBlock(2, 0, 2, 0));  // the floor cannot be pushed
+  EXPECT_FALSE(PushBlock(2, 0, 2, 0)); // the floor cannot be pushed
 }
 
 TEST_F(ObjectsTest, APushedBlockFallsOffALedgeAndSettlesBelow) {
-  SetCell(Level, 2, 1, 2, Floor);  // the ledge
+  SetCell(Level, 2, 1, 2, Floor); // the ledge
   SetCell(Level, 2, 2, 2, Block);
   ASSERT_TRUE(PushBlock(2, 2, 2, 0));
   SettleMovers(90);
@@ -202,7 +202,7 @@ TEST_F(ObjectsTest, TheLastSensorCoveredOpensItsDoor) {
   EXPECT_EQ(HeardFrom(&Ding), 2);
   EXPECT_TRUE(SensorsCovered(Sensor));
   EXPECT_EQ(ActiveAnims(), 1);
-  EXPECT_EQ(GetCell(Level, 2, 1, 4), 0);  // opening
+  EXPECT_EQ(GetCell(Level, 2, 1, 4), 0); // opening
   WorldFrame(16);
   EXPECT_EQ(GetCell(Level, 2, 1, 4), Open);
   // A sensor no cell holds counts as covered; a key of another sensor does not cover.
@@ -224,7 +224,7 @@ TEST_F(ObjectsTest, TheLastIngotOpensItsDoor) {
   EXPECT_EQ(Heard[0].X, 1280);
   EXPECT_EQ(Heard[0].Y, 628);
   EXPECT_EQ(Heard[0].Volume, 180);
-  TakeObjects();  // nothing left in this cell
+  TakeObjects(); // nothing left in this cell
   EXPECT_EQ(HeardFrom(&Click), 1);
   Player.X += 512;
   TakeObjects();
@@ -308,7 +308,7 @@ TEST_F(ObjectsTest, ACellAnimationPlaysItsFramesThenWritesTheFinalObject) {
   StartAnim(1, 2, 3, Open, 20);
   EXPECT_EQ(GetCell(Level, 1, 2, 3), 0);
   EXPECT_EQ(HeardFrom(&Click), 1);
-  const CellAnimStuff& slot = Level.Anims[ListSlots - 1];  // the highest free slot
+  const CellAnimStuff& slot = Level.Anims[ListSlots - 1]; // the highest free slot
   ASSERT_TRUE(slot.Active);
   EXPECT_EQ(slot.X, 768);
   EXPECT_EQ(slot.Frame, 1);
@@ -354,9 +354,9 @@ TEST_F(ObjectsTest, ADugCellComesBackAfterTenSecondsIfStillEmpty) {
     EXPECT_EQ(Level.Holes[0].Duration, 10000);
     WorldFrame(16);
     EXPECT_EQ(GetCell(Level, 2, 0, 2), 0);
-    if (filled) SetCell(Level, 2, 0, 2, Block);  // a block fell into the hole
+    if (filled) SetCell(Level, 2, 0, 2, Block); // a block fell into the hole
     for (int i = 0; i < 9; ++i) WorldFrame(1000);
-    WorldFrame(983);  // 9999 ms since the dig
+    WorldFrame(983); // 9999 ms since the dig
     EXPECT_EQ(Level.HoleLast, 0);
     WorldFrame(2);
     EXPECT_EQ(Level.HoleLast, -1);
@@ -372,16 +372,16 @@ TEST_F(ObjectsTest, AHoleClosingOnTheHeroKillsIt) {
   PlaceHero(2, 1, 2);
   Player.Y = 512 + 116;
   EXPECT_FALSE(HeroHitsDeath());
-  WorldFrame(10000);  // the return's animation has no frames: it ends in the same update
+  WorldFrame(10000); // the return's animation has no frames: it ends in the same update
   EXPECT_EQ(GetCell(Level, 2, 1, 2), Diggable);
   EXPECT_TRUE(HeroHitsDeath());
 }
 
 TEST_F(ObjectsTest, DiggingIsRefusedOrForGood) {
   SetCell(Level, 2, 0, 2, Diggable);
-  SetCell(Level, 2, 1, 2, Block);  // something on top
+  SetCell(Level, 2, 1, 2, Block); // something on top
   EXPECT_FALSE(DigCell(2, 0, 2, 10000));
-  EXPECT_FALSE(DigCell(3, 0, 2, 10000));  // not diggable
+  EXPECT_FALSE(DigCell(3, 0, 2, 10000)); // not diggable
   SetCell(Level, 2, 1, 2, 0);
   Level.Blocs[Diggable].Recover = false;
   EXPECT_TRUE(DigCell(2, 0, 2, 10000));
@@ -459,7 +459,7 @@ TEST_F(ObjectsTest, ObjectNumbersBeyondTheTableAreHarmless) {
   WorldFrame(16);
   EXPECT_EQ(GetCell(Level, 3, 1, 3), 0);
   BlocStuff& key = Level.Blocs[Key];
-  key.BlockKeySensor = 65536 + Sensor;  // not the sensor once cut to 16 bits
+  key.BlockKeySensor = 65536 + Sensor; // not the sensor once cut to 16 bits
   SetCell(Level, 1, 0, 1, Sensor);
   SetCell(Level, 1, 2, 1, Key);
   ASSERT_TRUE(StartFall(1, 2, 1, 0, -20, 0));
@@ -490,7 +490,7 @@ TEST_F(ObjectsTest, DefinitionsAnimateTheirFramesAndShapes) {
   WorldFrame(90);
   EXPECT_FLOAT_EQ(o.Frame, 1.5f);
   EXPECT_FLOAT_EQ(o.PrevFrame, 0);
-  EXPECT_EQ(o.MorphMesh->X[0], 50);  // from the frame before the last change, halfway
+  EXPECT_EQ(o.MorphMesh->X[0], 50); // from the frame before the last change, halfway
   EXPECT_EQ(o.YMax1, 50);
   WorldFrame(90);
   EXPECT_FLOAT_EQ(o.PrevFrame, 1.5f);
@@ -534,4 +534,4 @@ TEST_F(ObjectsTest, LoopSoundsFallDueAfterTheirDuration) {
   EXPECT_FALSE(o.LoopDue);
 }
 
-}  // namespace
+} // namespace

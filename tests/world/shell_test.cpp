@@ -10,7 +10,7 @@ TEST_F(Shell, AFadeOutCoversInSeventeenStepsAndEndsDone) {
   EXPECT_EQ(FadeLevel, 0);
   EXPECT_GE(FadeMesh, 0);
   EXPECT_LE(FadeMesh, 2);
-  StartFade(-1);  // ignored while one runs
+  StartFade(-1); // ignored while one runs
   EXPECT_EQ(FadeStep, 1);
   int frames = 0;
   while (FadeOn && frames < 100) {
@@ -59,7 +59,7 @@ TEST_F(Shell, TheStatusLineShowsForTenSeconds) {
   }
   EXPECT_TRUE(StatusOn);
   Tick(1);
-  EXPECT_TRUE(StepStatus());  // drawn in the frame it runs out
+  EXPECT_TRUE(StepStatus()); // drawn in the frame it runs out
   EXPECT_FALSE(StatusOn);
   EXPECT_FALSE(StepStatus());
   ShowStatus("GAME SAVED");
@@ -67,4 +67,4 @@ TEST_F(Shell, TheStatusLineShowsForTenSeconds) {
   EXPECT_EQ(StatusLeft, 10000);
 }
 
-}  // namespace
+} // namespace
