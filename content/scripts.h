@@ -3,19 +3,8 @@
 
 #include <string>
 
+#include "world/events.h"
 #include "world/level.h"
-
-enum ScriptOp : int32_t {
-  OpNone = 0,
-  OpWaitForPlayer = 1,
-  OpMakeFall = 2,
-  OpPutObject = 3,
-  OpGoto = 4,
-  OpDelay = 5,
-  OpPlayClip = 6,
-  OpMoveTo = 7,
-  OpTransformTo = 8,
-};
 
 // One command line: the word before the first blank, the arguments after it.
 CommandStuff ParseCommand(const std::string& text);

@@ -6,6 +6,7 @@
 
 LevelStuff Level;
 PlayerStuff Player;
+bool HighDetail = false;
 
 namespace {
 

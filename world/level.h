@@ -227,6 +227,8 @@ struct PlayerStuff {
 // The level of this program and its hero.
 extern LevelStuff Level;
 extern PlayerStuff Player;
+// Whether the loaded bank is in high detail: textured cubes and the HIGH mesh folder.
+extern bool HighDetail;
 
 // The cell of a world coordinate: truncated toward zero.
 int32_t CellOf(float coordinate);
