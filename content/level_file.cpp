@@ -6,9 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "content/bank.h"
 #include "content/scripts.h"
+#include "engine/g3d.h"
+#include "engine/palette.h"
 #include "media/content_path.h"
 #include "media/files.h"
+#include "world/hero.h"
+#include "world/sentries.h"
 #include "media/host.h"
 
 namespace {
@@ -284,16 +289,36 @@ void ApplyLevelFile(LevelFile&& file, LevelStuff& level) {
   level.FogBlue = file.FogBlue;
 }
 
-bool ReadLevel(const std::string& path) {
+namespace {
+int32_t LastFogColour = -1;  // the palette index given last; none at first
+}
+
+void ForgetFogColour() { LastFogColour = -1; }
+
+void ApplyFogColour(uint8_t r, uint8_t green, uint8_t b, G3DStuff& g) {
+  const uint8_t* palette = g.MainPalette.data();
+  const uint8_t index = NearestColour(palette, r, green, b, 0, 255);
+  const int32_t colour = palette[index] << 16 | palette[256 + index] << 8 | palette[512 + index];
+  if (colour == LastFogColour) return;
+  LastFogColour = colour;
+  G3DSetFogColour(g, palette[index], palette[256 + index], palette[512 + index]);
+}
+
+bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g) {
   LevelFile file;
-  if (!ParseLevelFile(path, file)) {
+  // A level whose bank is nowhere is as unplayable as a damaged one: refusing it keeps the
+  // game going where loading the missing bank would end it.
+  if (!ParseLevelFile(path, file) || !BankAvailable(file.Bank)) {
     GetHost().ShowMessage(LevelFileMessage(path));
     return false;
   }
+  const std::string bank = file.Bank;
   ApplyLevelFile(std::move(file), Level);
+  ApplyFogColour(Level.FogRed, Level.FogGreen, Level.FogBlue, g);
   // A level without a script file has no behaviours: its events must not run whatever
   // the level played before happened to define.
   ReadScripts(MatchFileNoCase(ScriptFileName(path)), Level);
+  ResetHero();
 
   Level.HoleLast = -1;
   Level.MoverLast = -1;
@@ -302,6 +327,8 @@ bool ReadLevel(const std::string& path) {
   Level.TimerLeft = 0;
   Level.TimerSecond = 0;
 
+  InitSentries();
+  LoadBank(bank, detail, g);
   RecountLingots(Level);
   return true;
 }

@@ -50,10 +50,20 @@ std::vector<uint8_t> SerializeLevelFile(const LevelFile& file);
 LevelFile LevelFileOf(const LevelStuff& level);
 void ApplyLevelFile(LevelFile&& file, LevelStuff& level);
 
-// Replaces the program's level by the file's, with the behaviour scripts of the script
-// file beside it (none when it is missing). A file that cannot be read is reported with
-// LevelFileMessage and leaves the level as it was; returns false then.
-bool ReadLevel(const std::string& path);
+struct G3DStuff;
+
+// Replaces the program's level by the file's: its fog colour, the behaviour scripts of the
+// script file beside it (none when it is missing), the hero at the start, the bank it names
+// in the given detail. A file that cannot be read is reported with LevelFileMessage and
+// leaves the level as it was; returns false then.
+bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g);
+
+// Gives the engine the main-palette colour nearest to (r, g, b) as its fog colour, when it
+// differs from the one given last (the first call always does).
+void ApplyFogColour(uint8_t r, uint8_t green, uint8_t b, G3DStuff& g);
+// Forgets the fog colour given last.
+void ForgetFogColour();
+
 // Writes the program's level, through a temporary file renamed over the target.
 bool WriteLevel(const std::string& path, const LevelStuff& level);
 

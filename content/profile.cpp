@@ -107,6 +107,12 @@ bool ProfileFile::Has(const std::string& section, const std::string& key) const 
   return FindKey(section, key) >= 0;
 }
 
+bool ProfileFile::HasKeys(const std::string& section) const {
+  for (const Line& l : Lines)
+    if (l.IsKey && SameText(l.Section, section)) return true;
+  return false;
+}
+
 int32_t ProfileFile::GetInt(const std::string& section, const std::string& key,
                             int32_t fallback) const {
   int32_t v = 0;

@@ -16,6 +16,8 @@ public:
   std::string Get(const std::string& section, const std::string& key,
                   const std::string& fallback = "") const;
   bool Has(const std::string& section, const std::string& key) const;
+  // Whether the section exists with at least one key.
+  bool HasKeys(const std::string& section) const;
   // Decimal integer; fallback when absent or malformed.
   int32_t GetInt(const std::string& section, const std::string& key, int32_t fallback) const;
 

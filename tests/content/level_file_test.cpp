@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "content/level_file.h"
+#include "media/numbers.h"
 #include "host/headless/headless_host.h"
 #include "support/level_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_bank.h"
 
 namespace {
 
@@ -150,9 +152,10 @@ TEST(LevelFile, BytesPastTheLayoutAreIgnored) {
 
 TEST(LevelFile, WriterStoresTheEditorBankNameAndRoundTrips) {
   HeadlessHost host;
-  TempDir dir;
+  TestContentFolder content;
+  const TempDir& dir = content.Dir;
   WriteBytes(dir / "in.lev", MakeLevelBytes(3, 2, 2, {{1, 2, 3, 4}, {5, 6, 7, 8}}, 2));
-  ASSERT_TRUE(ReadLevel(dir / "in.lev"));
+  ASSERT_TRUE(ReadLevel(dir / "in.lev", "High", content.G));
   ASSERT_TRUE(WriteLevel(dir / "out.lev", Level));
 
   auto in = ReadBytes(dir / "in.lev");
@@ -169,10 +172,11 @@ TEST(LevelFile, WriterStoresTheEditorBankNameAndRoundTrips) {
 
 TEST(LevelFile, SavingOverALongerFileReadsBackTheSavedLevel) {
   HeadlessHost host;
-  TempDir dir;
+  TestContentFolder content;
+  const TempDir& dir = content.Dir;
   WriteBytes(dir / "big.lev", MakeLevelBytes(10, 10, 10, {}, 0));
   WriteBytes(dir / "small.lev", MakeLevelBytes(1, 2, 1, {}, 0));
-  ASSERT_TRUE(ReadLevel(dir / "small.lev"));
+  ASSERT_TRUE(ReadLevel(dir / "small.lev", "High", content.G));
   ASSERT_TRUE(WriteLevel(dir / "big.lev", Level));
   EXPECT_EQ(int64_t(ReadBytes(dir / "big.lev").size()), LevelFileSize(2, 0));
   LevelFile f = Parse(dir / "big.lev");
@@ -182,23 +186,25 @@ TEST(LevelFile, SavingOverALongerFileReadsBackTheSavedLevel) {
 
 TEST(LevelFile, WriteFailureIsReported) {
   HeadlessHost host;
-  TempDir dir;
+  TestContentFolder content;
+  const TempDir& dir = content.Dir;
   WriteBytes(dir / "l.lev", MakeLevelBytes(1, 1, 1, {}, 0));
-  ASSERT_TRUE(ReadLevel(dir / "l.lev"));
+  ASSERT_TRUE(ReadLevel(dir / "l.lev", "High", content.G));
   EXPECT_FALSE(WriteLevel(dir / "missing/folder/l.lev", Level));
 }
 
 TEST(ReadLevel, ARefusedFileLeavesTheLevelAsItWasAndSaysSo) {
   HeadlessHost host;
-  TempDir dir;
+  TestContentFolder content;
+  const TempDir& dir = content.Dir;
   WriteBytes(dir / "good.lev", MakeLevelBytes(2, 2, 2, {}, 0));
-  ASSERT_TRUE(ReadLevel(dir / "good.lev"));
+  ASSERT_TRUE(ReadLevel(dir / "good.lev", "High", content.G));
   Level.MoverLast = 5;
   auto bad = MakeLevelBytes(4, 4, 4, {}, 0);
   bad.resize(bad.size() - 2);
   WriteBytes(dir / "bad.lev", bad);
 
-  EXPECT_FALSE(ReadLevel(dir / "bad.lev"));
+  EXPECT_FALSE(ReadLevel(dir / "bad.lev", "High", content.G));
   ASSERT_EQ(host.Messages.size(), 1u);
   EXPECT_EQ(host.Messages[0], "The file " + (dir / "bad.lev") + "is missing or invalid.");
   EXPECT_EQ(Level.SizeX, 2);
@@ -208,7 +214,8 @@ TEST(ReadLevel, ARefusedFileLeavesTheLevelAsItWasAndSaysSo) {
 
 TEST(ReadLevel, ResetsTheListsAndRecountsIngots) {
   HeadlessHost host;
-  TempDir dir;
+  TestContentFolder content;
+  const TempDir& dir = content.Dir;
   WriteBytes(dir / "l.lev", MakeLevelBytes(3, 3, 3, {{256, 256, 256, 100}}, 1));
   Level.Blocs[3].Lingot = true;
   Level.Blocs[3].LingotCount = 1000;
@@ -218,7 +225,7 @@ TEST(ReadLevel, ResetsTheListsAndRecountsIngots) {
   Level.TimerOn = true;
   Level.TimerLeft = 500;
   Level.TimerSecond = 3;
-  ASSERT_TRUE(ReadLevel(dir / "l.lev"));
+  ASSERT_TRUE(ReadLevel(dir / "l.lev", "High", content.G));
   EXPECT_EQ(Level.Blocs[3].LingotCount, 4);  // cells 3, 10, 17, 24 of 27
   EXPECT_EQ(Level.HoleLast, -1);
   EXPECT_EQ(Level.MoverLast, -1);
@@ -228,6 +235,9 @@ TEST(ReadLevel, ResetsTheListsAndRecountsIngots) {
   EXPECT_EQ(Level.TimerSecond, 0);
   EXPECT_EQ(Level.Sentries[1].X, 256);
   EXPECT_EQ(Level.Sentries[1].Yaw, 100);
+  EXPECT_EQ(Level.Sentries[1].TargetYaw, 100);  // set up from the file
+  EXPECT_EQ(Level.Sentries[1].Width, 130);
+  EXPECT_EQ(RandomState(), 4242u);               // reseeded with the level's seed
   Level.Blocs[3] = BlocStuff{};
 }
 
@@ -240,4 +250,43 @@ TEST(LevelFile, ScriptNameReplacesTheLastThreeCharacters) {
       {"ab", "scp"},
   };
   for (const auto& [level, script] : cases) EXPECT_EQ(ScriptFileName(level), script) << level;
+}
+
+TEST(ReadLevel, PutsTheHeroAtTheStartAndLoadsTheBank) {
+  HeadlessHost host;
+  TestContentFolder content("[Object 1]\nCube=TRUE\nName=Stone\n");
+  const TempDir& dir = content.Dir;
+  WriteBytes(dir / "l.lev", MakeLevelBytes(3, 3, 4, {}, 0));  // start (1, 2, 3), angle 8192
+  Player.Lives = 2;
+  Player.FallSpeed = -300;
+  Player.Dying = true;
+  ASSERT_TRUE(ReadLevel(dir / "l.lev", "High", content.G));
+  EXPECT_EQ(Player.X, 768.0f);
+  EXPECT_EQ(Player.Y, 1024.0f + 230 - 256);
+  EXPECT_EQ(Player.Z, 1792.0f);
+  EXPECT_EQ(Player.Yaw, 8192.0f);
+  EXPECT_EQ(Player.CameraY, Player.Y);
+  EXPECT_EQ(Player.FallSpeed, 0.0f);
+  EXPECT_FALSE(Player.Dying);
+  EXPECT_EQ(Player.Lives, 2);  // kept
+  EXPECT_EQ(Player.LightLevel, 8704.0f);
+  EXPECT_EQ(Level.Blocs[1].Name, "Stone");
+  EXPECT_FALSE(Level.Blocs[1].Empty);
+  EXPECT_NE(Player.StandMesh, nullptr);
+}
+
+TEST(ReadLevel, ALevelWhoseBankIsMissingIsRefused) {
+  HeadlessHost host;
+  TestContentFolder content;
+  const TempDir& dir = content.Dir;
+  WriteBytes(dir / "good.lev", MakeLevelBytes(2, 2, 2, {}, 0));
+  ASSERT_TRUE(ReadLevel(dir / "good.lev", "High", content.G));
+  auto bytes = MakeLevelBytes(5, 1, 1, {}, 0);
+  const std::string other = "OTHER.BNK";
+  bytes[0] = uint8_t(other.size());
+  std::copy(other.begin(), other.end(), bytes.begin() + 1);
+  WriteBytes(dir / "other.lev", bytes);
+  EXPECT_FALSE(ReadLevel(dir / "other.lev", "High", content.G));
+  EXPECT_EQ(host.Messages.back(), LevelFileMessage(dir / "other.lev"));
+  EXPECT_EQ(Level.SizeX, 2);
 }

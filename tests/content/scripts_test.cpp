@@ -7,6 +7,7 @@
 #include "host/headless/headless_host.h"
 #include "support/level_bytes.h"
 #include "support/temp_dir.h"
+#include "support/test_bank.h"
 
 namespace {
 
@@ -72,14 +73,15 @@ TEST(Scripts, SectionsByNumberWithSkippedCommandsEmpty) {
 
 TEST(Scripts, ALevelWithoutAScriptFileHasNoBehaviours) {
   HeadlessHost host;
-  TempDir dir;
+  TestContentFolder content;
+  const TempDir& dir = content.Dir;
   WriteBytes(dir / "a.lev", MakeLevelBytes(2, 2, 2, {}, 0));
   WriteBytes(dir / "b.lev", MakeLevelBytes(2, 2, 2, {}, 0));
   WriteText(dir / "A.SCP", "[Behaviour 0]\nName=Slide\n0=MOVETO (1,0,0)\n");
-  ASSERT_TRUE(ReadLevel(dir / "a.lev"));  // the script is found whatever its case
+  ASSERT_TRUE(ReadLevel(dir / "a.lev", "High", content.G));  // the script is found whatever its case
   EXPECT_EQ(Level.Behaviours[0].Name, "Slide");
   EXPECT_EQ(Level.Behaviours[0].Commands[0].Op, OpMoveTo);
-  ASSERT_TRUE(ReadLevel(dir / "b.lev"));
+  ASSERT_TRUE(ReadLevel(dir / "b.lev", "High", content.G));
   EXPECT_EQ(Level.Behaviours[0].Name, "");
   EXPECT_EQ(Level.Behaviours[0].Commands[0].Op, OpNone);
 }
