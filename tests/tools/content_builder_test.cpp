@@ -19,6 +19,7 @@
 #include "tools/content/build.h"
 #include "tools/content/credits.h"
 #include "tools/content/mesh.h"
+#include "tools/content/music.h"
 #include "tools/content/palette.h"
 #include "tools/content/pcx.h"
 #include "tools/content/textures.h"
@@ -439,4 +440,63 @@ TEST(ContentBuilder, LevelsUseTheBanksObjects) {
       }
   }
   EXPECT_GE(levels, 3);
+}
+
+TEST(ContentBuilder, MusicFilesHaveTheirFormatsLayout) {
+  auto be = [](const Bytes& b, size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | b[at + i];
+    return v;
+  };
+  std::set<std::string> kinds;
+  for (const auto& [name, b] : Built()) {
+    if (name.rfind("MUSIC/", 0) != 0) continue;
+    std::string ext = name.substr(name.rfind('.') + 1);
+    kinds.insert(ext);
+    if (ext == "MID") {
+      ASSERT_EQ(std::string(b.begin(), b.begin() + 4), "MThd") << name;
+      size_t tracks = be(b, 10, 2), at = 14;
+      for (size_t t = 0; t < tracks; ++t) {
+        ASSERT_EQ(std::string(b.begin() + at, b.begin() + at + 4), "MTrk") << name << " track " << t;
+        size_t length = be(b, at + 4, 4);
+        ASSERT_LE(at + 8 + length, b.size()) << name;
+        EXPECT_EQ(b[at + 8 + length - 3], 0xFF) << name << ": a track ends with end-of-track";
+        EXPECT_EQ(b[at + 8 + length - 2], 0x2F) << name;
+        at += 8 + length;
+      }
+      EXPECT_EQ(at, b.size()) << name;
+    } else if (ext == "MOD") {
+      ASSERT_EQ(std::string(b.begin() + 1080, b.begin() + 1084), "M.K.") << name;
+      size_t patterns = 0, samples = 0;
+      for (int i = 0; i < 128; ++i) patterns = std::max<size_t>(patterns, b[952 + i] + 1u);
+      for (int s = 0; s < 31; ++s) samples += 2 * be(b, 20 + 30 * s + 22, 2);
+      EXPECT_EQ(b.size(), 1084 + patterns * 1024 + samples) << name;
+    } else if (ext == "XM") {
+      ASSERT_EQ(std::string(b.begin(), b.begin() + 17), "Extended Module: ") << name;
+      EXPECT_EQ(b[37], 0x1A) << name;
+      EXPECT_EQ(Le(b, 58, 2), 0x0104u) << name;
+      size_t at = 60 + Le(b, 60, 4), patterns = Le(b, 70, 2), instruments = Le(b, 72, 2);
+      for (size_t p = 0; p < patterns; ++p) at += Le(b, at, 4) + Le(b, at + 7, 2);
+      for (size_t i = 0; i < instruments; ++i) {
+        size_t header = Le(b, at, 4), count = Le(b, at + 27, 2), data = 0;
+        ASSERT_EQ(count, 1u) << name;
+        data = Le(b, at + header, 4);
+        at += header + 40 + data;
+      }
+      EXPECT_EQ(at, b.size()) << name;
+    }
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"MID", "MOD", "XM", "WAV"}));
+}
+
+TEST(ContentBuilder, SongVoicesMustKeepTime) {
+  const std::string song =
+      "tempo 100\nsteps 4\nvoice a program 1 sample flute\nvoice b drums\n"
+      "part A\na C4 4 D4 4\nb K 4\norder A\n";
+  EXPECT_THROW(ReadSong(song, "s.txt"), std::runtime_error);
+  Song ok = ReadSong("tempo 100\nsteps 4\nvoice a program 1 sample flute\npart A\na C4 4 . 2 Bb3 2\norder A A\n", "s.txt");
+  ASSERT_EQ(ok.Voices[0].Notes.size(), 6u);
+  EXPECT_EQ(ok.Voices[0].Notes[2].Key, 58);
+  EXPECT_EQ(ok.Voices[0].Notes[3].Start, 8);
+  EXPECT_EQ(ok.Length, 16);
 }

@@ -3,14 +3,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "content/level_source.h"
-#include "media/files.h"
 #include "tools/content/bank.h"
 #include "tools/content/credits.h"
 #include "tools/content/fonts.h"
 #include "tools/content/models.h"
+#include "tools/content/music.h"
 #include "tools/content/palette.h"
 #include "tools/content/pcx.h"
 #include "tools/content/pictures.h"
@@ -94,16 +95,29 @@ ContentFiles BuildContent(const std::string& assetsDir) {
   for (auto& [name, bytes] : BuildSounds()) files[name] = std::move(bytes);
   AddBankAndCredits(files, assetsDir);
   AddLevels(files, assetsDir);
+  for (auto& [name, bytes] : BuildMusic(assetsDir)) files[name] = std::move(bytes);
   return files;
 }
 
+// Each file goes to a temporary name first and is renamed over the target, so an old
+// content folder is never left with a half-written file. No flush to disk per file: the
+// folder is rebuilt from its sources whenever in doubt.
 bool WriteContent(const ContentFiles& files, const std::string& outDir, std::string& error) {
   namespace fs = std::filesystem;
   for (const auto& [name, bytes] : files) {
     fs::path path = fs::path(outDir) / name;
+    fs::path temp = path;
+    temp += ".part";
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (ec || !WriteFileAtomic(path.string(), bytes.data(), int64_t(bytes.size()))) {
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      if (!out.flush()) ec = std::make_error_code(std::errc::io_error);
+    }
+    if (!ec) fs::rename(temp, path, ec);
+    if (ec) {
+      fs::remove(temp, ec);
       error = "cannot write " + path.string();
       return false;
     }
