@@ -10,6 +10,9 @@
 #include "world/objects.h"
 
 ClipStarter ClipPlayer = nullptr;
+int32_t LastClip = -1;
+bool ClipPlaying = false;
+bool VideoPlaying = false;
 
 void StartClip(int32_t clip) {
   if (ClipPlayer) ClipPlayer(clip);

@@ -1,0 +1,330 @@
+// Keyboard, joystick and mouse onto the hero's input, the option keys, the play keys and
+// the options menu, and the head-up display.
+#include <algorithm>
+#include <array>
+
+#include "content/bank.h"
+#include "content/settings.h"
+#include "game/game.h"
+#include "media/frame_clock.h"
+#include "media/input.h"
+#include "media/numbers.h"
+#include "media/sound.h"
+#include "world/clip_start.h"
+#include "world/hero.h"
+#include "world/level.h"
+#include "world/objects.h"
+#include "world/shell.h"
+
+int32_t MouseMode = 0;
+int32_t MouseCentreX = 0, MouseCentreY = 0, MouseDX = 0, MouseDY = 0;
+int32_t KeyTick = 0;
+int32_t StereoMode = 0;
+bool MusicOn = true;
+bool OptionsOpen = false;
+int32_t OptionsRow = 0;
+
+namespace {
+
+bool Key(int key) { return KeyDown(GameWindow, key); }
+
+void Choice() { PlaySound(ChoiceSound, false); }
+void Click() { PlaySound(ClickSound, false); }
+
+const char* const HelpText =
+    "F3 MOUSE MODE  F4 RESOLUTION  F5 DETAILS  F6 SCREEN MODE  F7 MUSIC ON/OFF\r"
+    "F8 STEREOSCOPIC  F9 FPS\r"
+    "\r"
+    "ROTATE                 : LEFT/RIGHT\r"
+    "FORWARD/BACKWARDS      : UP/DOWN\r"
+    "JUMP                   : BUTTON 1\r"
+    "LOOK UP/DOWN           : BUTTON 2 + UP/DOWN\r"
+    "PUSH      : BUTTON 3\r"
+    "OPTIONS                : BUTTON 4\r"
+    "CAMERA CHANGE          : \"+\"/\"-\" \r"
+    "\r"
+    "KEYBORAD : BUTTON 1=SPACE   BUTTON 2=CTRL   BUTTON 3=SHIFT   BUTTON 4=ESC";
+
+// The size after the current one, by the current height.
+void NextResolution(int32_t height, int32_t& w, int32_t& h) {
+  static const std::array<std::array<int32_t, 3>, 8> next = {{{120, 320, 200},
+                                                              {200, 320, 240},
+                                                              {240, 512, 384},
+                                                              {384, 640, 480},
+                                                              {480, 800, 600},
+                                                              {600, 1024, 768},
+                                                              {768, 1280, 1024},
+                                                              {1024, 1600, 1200}}};
+  w = 160;
+  h = 120;
+  for (const auto& n : next)
+    if (n[0] == height) {
+      w = n[1];
+      h = n[2];
+    }
+}
+
+void ToggleStereo() {
+  Choice();
+  StereoMode = (StereoMode + 1) % 3;
+  if (GameView.StereoOn) G3DStereoOff(GameView, GameSurface);
+  if (StereoMode == 1) G3DStereoOn(255, 0, 0, 0, 255, 255, 30, GameView, GameSurface);
+  if (StereoMode == 2) G3DStereoOn(0, 230, 0, 255, 0, 0, 30, GameView, GameSurface);
+  static const char* const texts[3] = {"STEREOSCOPIC MODE OFF", "STEREOSCOPIC RED/BLUE MODE",
+                                       "STEREOSCOPIC RED/GREEN MODE"};
+  ShowStatus(texts[StereoMode]);
+}
+
+void ToggleFullScreen() {
+  Choice();
+  if (GameView.FullScreen)
+    G3DWindowed(GameSurface, GameView);
+  else
+    G3DFullScreen(GameSurface, GameView);
+  ResetFrameClock();
+  ShowStatus(GameView.FullScreen ? "FULLSCREEN MODE" : "WINDOW MODE");
+}
+
+// The options menu's keys; true when the menu is to close.
+void MenuKeys() {
+  PlayerStuff& p = Player;
+  if (LastTick - KeyTick <= 200) return;
+  if (p.Button1 || p.Button2 || p.Button3) {
+    KeyTick = LastTick;
+    Click();
+    switch (OptionsRow) {
+      case 0:
+        if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
+          StartLevel(LevelList.Names[p.LevelIndex]);
+        ShowStatus("LEVEL RESTARTED");
+        OptionsOpen = false;
+        break;
+      case 1:
+        LoadGame(SettingsPath(), static_cast<int32_t>(LevelList.Names.size()), p.LevelIndex,
+                 p.Lives);
+        if (static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
+          StartLevel(LevelList.Names[p.LevelIndex]);
+        ShowStatus("GAME LOADED");
+        OptionsOpen = false;
+        break;
+      case 2:
+        SaveGame(SettingsPath(), p.LevelIndex, p.Lives);
+        ShowStatus("GAME SAVED");
+        OptionsOpen = false;
+        break;
+      case 3: {
+        p.CameraDistance += 512;
+        if (p.CameraDistance > 1536) p.CameraDistance = 0;
+        static const char* const views[4] = {"1ST PERSON VIEW", "CAMERA VIEW 1", "CAMERA VIEW 2",
+                                             "CAMERA VIEW 3"};
+        ShowStatus(views[std::clamp(Rounded(p.CameraDistance / 512), 0, 3)]);
+        break;
+      }
+      case 4:
+        FadeAction = 1;
+        StartFade(+1);
+        break;
+      default: OptionsOpen = false; break;
+    }
+  }
+  if (p.Up) {
+    KeyTick = LastTick;
+    OptionsRow = OptionsRow == 0 ? 5 : OptionsRow - 1;
+    Choice();
+  }
+  if (p.Down) {
+    KeyTick = LastTick;
+    OptionsRow = OptionsRow == 5 ? 0 : OptionsRow + 1;
+    Choice();
+  }
+  if (p.Button4) {
+    KeyTick = LastTick;
+    OptionsOpen = false;
+    Click();
+  }
+}
+
+}  // namespace
+
+void ReadInput() {
+  MouseDX = MouseCentreX - Keys.MouseX;
+  MouseDY = MouseCentreY - Keys.MouseY;
+  const bool left = Key(VK_LBUTTON), right = Key(VK_RBUTTON);
+  if (MouseMode != 0 && (GameWindow == nullptr || GetHost().WindowActive(GameWindow))) {
+    MouseCentreX = GameView.FullScreen ? GameView.Width / 2 : ClientWidth / 2;
+    MouseCentreY = GameView.FullScreen ? GameView.Height / 2 : ClientHeight / 2;
+    GetHost().WarpPointer(MouseCentreX, MouseCentreY);
+  }
+  PlayerStuff& p = Player;
+  const bool mouse = MouseMode != 0;
+  p.Up = Key(VK_UP) || JoyUp();
+  p.Down = Key(VK_DOWN) || JoyDown();
+  p.Left = Key(VK_LEFT) || JoyLeft();
+  p.Right = Key(VK_RIGHT) || JoyRight();
+  p.Button1 = Key(VK_SPACE) || JoyButton(1) || (mouse && right);
+  p.Button2 = Key(VK_CONTROL) || JoyButton(2);
+  p.Button3 = Key(VK_SHIFT) || JoyButton(3) || (mouse && left);
+  p.Button4 = Key(VK_ESCAPE) || JoyButton(4);
+}
+
+void OptionKeys() {
+  if (LastTick - KeyTick <= 199) return;
+  const PlayerStuff& p = Player;
+  const bool button = p.Button1 || p.Button2 || p.Button3 || p.Button4;
+  if (VideoPlaying) return;  // the video player closes itself on a button
+  if (button && ClipPlaying) ClipPlaying = false;
+
+  if (Key(VK_F8)) {
+    KeyTick = LastTick;
+    ToggleStereo();
+  }
+  if (Key(VK_F3)) {
+    KeyTick = LastTick;
+    MouseMode = (MouseMode + 1) % 3;
+    SetCursorShown(MouseMode == 0);
+    static const char* const texts[3] = {"MOUSE MODE OFF", "MOUSE MODE ON", "MOUSE MODE ON SWAPPED"};
+    ShowStatus(texts[MouseMode]);
+  }
+  if (Key(VK_F9)) {
+    KeyTick = LastTick;
+    ShowFps = !ShowFps;
+  }
+  if (Key(VK_F12)) {
+    KeyTick = LastTick;
+    ShowCoordinates = !ShowCoordinates;
+  }
+  if (Key(VK_F7)) {
+    KeyTick = LastTick;
+    Choice();
+    MusicOn = !MusicOn;
+    ShowStatus(MusicOn ? "MUSIC ON" : "MUSIC OFF");
+  }
+  if (Key(VK_F1)) {
+    KeyTick = LastTick;
+    Choice();
+    ShowStatus(HelpText);
+  }
+  if (Key(VK_F4)) {
+    KeyTick = LastTick + 500;
+    Choice();
+    int32_t w = 0, h = 0;
+    NextResolution(GameView.Height, w, h);
+    ChangeResolution(w, h);
+    ShowStatus("RESOLUTION " + std::to_string(w) + "x" + std::to_string(h));
+  }
+  if (Key(VK_F5)) {
+    KeyTick = LastTick;
+    Choice();
+    LoadBank("Standard.bnk", HighDetail ? "Low" : "High", GameView);
+    ShowStatus(HighDetail ? "TEXTURE MODE ON" : "TEXTURE MODE OFF");
+  }
+  if (Key(VK_F6)) {
+    KeyTick = LastTick;
+    ToggleFullScreen();
+  }
+}
+
+void ChangeResolution(int32_t width, int32_t height) {
+  const bool wasFull = GameView.FullScreen;
+  if (wasFull) G3DWindowed(GameSurface, GameView);
+  G3DStart(width, height, GameView, GameSurface);
+  ClientWidth = width;
+  ClientHeight = height;
+  if (WindowOps.Resize) WindowOps.Resize(width, height);
+  if (wasFull && height > 120) G3DFullScreen(GameSurface, GameView);
+}
+
+void HeroKeys() {
+  PlayerStuff& p = Player;
+  const bool mouse = MouseMode != 0;
+  TakeObjects();
+  if (OptionsOpen) {
+    MenuKeys();
+    return;
+  }
+  if (Key(VK_CONTROL) && Key(VK_MENU) && Key(VK_INSERT) && LastTick - KeyTick > 200) {
+    KeyTick = LastTick;
+    NextLevel();
+  }
+  HeroTiltView(mouse);
+  if (Key(VK_PRIOR)) p.TargetPitch = -6000;
+  if (Key(VK_NEXT)) p.TargetPitch = 6000;
+  p.ViewTurn = (Key(VK_NUMPAD0) || Key(VK_INSERT) || Key(VK_DELETE)) ? 16384.0f : 0.0f;
+  if (Key(VK_ADD) && p.CameraDistance >= 512) {
+    p.CameraDistance -= 512;
+    Click();
+  }
+  if (Key(VK_SUBTRACT) && p.CameraDistance < 1536) {
+    p.CameraDistance += 512;
+    Click();
+  }
+  if (p.Button1 && HeroJump()) return;
+  if (mouse) {
+    p.Yaw -= 15.0f * MouseDX;
+    const float look = 8.0f * MouseDY * (MouseMode == 1 ? 1 : -1);
+    p.Pitch += look;
+    p.TargetPitch += look;
+  }
+  if (p.Button2) {
+    if (p.Up) HeroLook(+1);
+    if (p.Down) HeroLook(-1);
+  } else if (p.OnLadder && (p.Up || p.Down)) {
+    HeroClimb(p.Up ? +1 : -1, mouse);
+    return;
+  } else {
+    if (p.Up) HeroWalk(+1);
+    if (p.Down) HeroWalk(-1);
+  }
+  if (p.Right) HeroTurn(+1);
+  if (p.Left) HeroTurn(-1);
+  if (p.Button3) ActOnTarget();
+  if (p.Up && !HeroLadderKey(mouse)) return;
+  if (p.Button4) {
+    KeyTick = LastTick;
+    OptionsOpen = true;
+    OptionsRow = 0;
+    Click();
+  }
+}
+
+void DrawHud() {
+  G3DStuff& g = GameView;
+  if (LevelTitleOn) {
+    if (!Level.Description.empty())
+      DrawText(Level.Description, 1, 0.5f - TextWidth(Level.Description, 1) / 2,
+               0.5f - LevelTitleOffset, g);
+    if (!Level.Author.empty()) {
+      const std::string author = "AUTHOR:" + Level.Author;
+      DrawText(author, 0, 0.5f - TextWidth(author, 0) / 2, LevelTitleOffset + 0.56f, g);
+    }
+    const int32_t t = LastTick - LevelTitleTick;
+    if (t < 3000) LevelTitleOffset -= TimeScale(0.2f * LevelTitleOffset);
+    if (t > 5000) LevelTitleOffset += TimeScale(0.2f * (LevelTitleOffset + 0.001f));
+    if (t > 10000) LevelTitleOn = false;
+  }
+  if (OptionsOpen) {
+    G3DDrawPicture(4, true, 0, 0, 0, 1, 1, g);
+    G3DDrawPicture(5, true, 0, 0.2f, 0.366f + 0.072f * OptionsRow, 0.075f, 0.0708f, g);
+  }
+}
+
+void DrawCoordinatesAndCountdown() {
+  G3DStuff& g = GameView;
+  const PlayerStuff& p = Player;
+  if (ShowCoordinates) {
+    auto n = [](float v) { return std::to_string(Rounded(v)); };
+    DrawText("COORDINATES:(" + n(p.X) + "," + n(p.Y) + "," + n(p.Z) + "),(" + n(p.Yaw) + "," +
+                 n(p.Pitch) + "," + n(p.Roll) + ")",
+             0, 0.01f, 0.08f, g);
+  }
+  if (Level.TimerOn && Level.TimerLeft <= 11000) {
+    if (Level.TimerLeft < 10000) {
+      const int32_t digit = (Level.TimerLeft / 1000) % 10;
+      G3DDrawPicture(166 + digit, true, 80, 0.4f, 0.3f, 0.3f, 0.56f, g);
+    }
+    if (Level.TimerLeft / 1000 != Level.TimerSecond) {
+      Level.TimerSecond = Level.TimerLeft / 1000;
+      PlaySound(TimerSound, false);
+    }
+  }
+}

@@ -1,0 +1,101 @@
+// The game program: its screens, its frame and the state the screens share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/g3d.h"
+
+class Surface;
+struct HostWindow;
+class TSoundBuffer;
+
+// Screens.
+enum : int32_t {
+  ScreenNone = -1,
+  ScreenTitle = 0,
+  ScreenPlay = 1,
+  ScreenPublisher = 2,
+  ScreenQuit = 3,
+  ScreenEnd = 10,
+};
+
+// The engine instance of the game and where it presents.
+extern G3DStuff GameView;
+extern Surface* GameSurface;
+extern const HostWindow* GameWindow;
+// Size of the window's client area, where frames are centred.
+extern int32_t ClientWidth, ClientHeight;
+
+// What the game asks of its window beyond the host seam; the headless programs leave
+// these empty.
+struct GameWindowOps {
+  void (*Resize)(int32_t clientWidth, int32_t clientHeight) = nullptr;
+  void (*Place)(int32_t left, int32_t top) = nullptr;
+  void (*Position)(int32_t& left, int32_t& top) = nullptr;
+};
+extern GameWindowOps WindowOps;
+
+extern bool Started;
+extern int32_t Screen;
+extern bool ScreenFresh;
+extern int32_t ScreenTick;
+extern bool ShowFps;
+extern bool ShowCoordinates;
+// Set once the program is to end (the quit screen, the window closed).
+extern bool QuitRequested;
+
+// Interface sounds.
+extern TSoundBuffer* ChoiceSound;  // INTERF\CHOIX.WAV
+extern TSoundBuffer* ClickSound;   // INTERF\CLIC.WAV
+extern TSoundBuffer* TimerSound;   // INTERF\TIMER.WAV
+
+// Enters screen s; nothing when it is the current one.
+void SetScreen(int32_t s);
+// One frame: input, option keys, frame time, the screen, the fade, the status and
+// frame-rate lines, presentation.
+void DrawFrame();
+
+// Start-up: random seed, sounds, settings (and through them the bank and the engine), the
+// face meshes, the level list and the credits. Ends the program on missing content.
+void InitGame();
+// Shut-down: settings written back, the engine released, the desktop mode restored.
+void QuitGame();
+
+// --- The play screen (play.cpp) ---
+extern bool LevelTitleOn;
+extern float LevelTitleOffset;
+extern int32_t LevelTitleTick;
+
+void PlayFrame();
+void DrawPlay();
+// Reads the level (a content name) and enters play with a fade in.
+void StartLevel(const std::string& name);
+// The next level of the list, or the end screen after the last.
+void NextLevel();
+// The detail name of the loaded bank ("High" or "Low").
+std::string CurrentDetail();
+
+// --- Controls and HUD (controls.cpp) ---
+extern int32_t MouseMode;  // 0 off, 1 on, 2 on with the vertical axis inverted
+extern int32_t MouseCentreX, MouseCentreY, MouseDX, MouseDY;
+extern int32_t KeyTick;
+extern int32_t StereoMode;
+extern bool MusicOn;
+extern bool OptionsOpen;
+extern int32_t OptionsRow;
+
+void ReadInput();
+void OptionKeys();
+void HeroKeys();
+void DrawHud();
+// The coordinates line and the countdown digit with its tick.
+void DrawCoordinatesAndCountdown();
+// Starts the engine at a new size, keeping full screen where the size allows it.
+void ChangeResolution(int32_t width, int32_t height);
+
+// --- Title, publisher and end screens (screens.cpp) ---
+void PublisherFrame();
+void TitleFrame();
+void EndFrame();
+void StartGame();

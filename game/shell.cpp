@@ -1,0 +1,157 @@
+// The game shell: screens, the frame, start-up and shut-down.
+#include <algorithm>
+
+#include "content/bank.h"
+#include "content/level_file.h"
+#include "content/settings.h"
+#include "game/game.h"
+#include "media/frame_clock.h"
+#include "media/input.h"
+#include "media/numbers.h"
+#include "media/sound.h"
+#include "world/clip_start.h"
+#include "world/cube.h"
+#include "world/level.h"
+#include "world/shell.h"
+
+G3DStuff GameView;
+Surface* GameSurface = nullptr;
+const HostWindow* GameWindow = nullptr;
+int32_t ClientWidth = 320, ClientHeight = 240;
+GameWindowOps WindowOps;
+
+bool Started = false;
+int32_t Screen = ScreenNone;
+bool ScreenFresh = false;
+int32_t ScreenTick = 0;
+bool ShowFps = false;
+bool ShowCoordinates = false;
+bool QuitRequested = false;
+
+TSoundBuffer* ChoiceSound = nullptr;
+TSoundBuffer* ClickSound = nullptr;
+TSoundBuffer* TimerSound = nullptr;
+
+extern float EndTurn;
+
+namespace {
+
+Settings Loaded;  // the settings as read, for the keys the game does not change
+
+// The transition mesh limited to its first faces, in front of a camera at the origin.
+void DrawFade(int32_t level) {
+  if (level <= 0) return;
+  MeshStuff* mesh = BankMeshes.FadeMeshes[FadeMesh < 0 || FadeMesh > 2 ? 0 : FadeMesh];
+  if (!mesh) return;
+  const uint16_t all = mesh->LastFace;
+  mesh->LastFace = static_cast<uint16_t>(std::min<int32_t>(std::min(level, 16), all + 1) - 1);
+  G3DSetCamera(0, 0, 0, 0, 0, 0, GameView);
+  G3DAddLight(0, 0, 0, GameView, 10000);
+  G3DAddMesh(mesh, 0, 0, 170, 0, 0, 0, 0, 0, GameView);
+  G3DRenderFaces(GameView);
+  mesh->LastFace = all;
+}
+
+void ReadSettings() {
+  Loaded = ReadSettingsFile(SettingsPath());
+  ClientWidth = Loaded.Width;
+  ClientHeight = Loaded.Height;
+  if (WindowOps.Place) WindowOps.Place(Loaded.Left, Loaded.Top);
+  if (WindowOps.Resize) WindowOps.Resize(ClientWidth, ClientHeight);
+  MouseMode = Loaded.MouseMode % 3;
+  MusicOn = Loaded.Music;
+  int32_t w = 0, h = 0;
+  ResolutionSize(Loaded.Resolution, w, h);
+  G3DStart(w, h, GameView, GameSurface);
+  LoadBank("Standard.bnk", Loaded.Texture ? "High" : "Low", GameView);
+  ApplyFogColour(0, 0, 0, GameView);
+  if (Loaded.Fullscreen && !(w == 160 && h == 120)) G3DFullScreen(GameSurface, GameView);
+}
+
+void WriteSettings() {
+  Settings s = Loaded;
+  if (WindowOps.Position) WindowOps.Position(s.Left, s.Top);
+  s.Width = ClientWidth;
+  s.Height = ClientHeight;
+  s.Resolution = ResolutionForHeight(GameView.Height);
+  s.Fullscreen = GameView.FullScreen;
+  s.MouseMode = static_cast<uint8_t>(MouseMode);
+  s.Music = MusicOn;
+  s.Texture = HighDetail;
+  WriteSettingsFile(SettingsPath(), s);
+}
+
+}  // namespace
+
+void SetScreen(int32_t s) {
+  if (s == Screen) return;
+  FadeDone = false;
+  Screen = s;
+  StopAllSounds();
+  ScreenTick = LastTick;
+  if (s == ScreenTitle || s == ScreenPublisher || s == ScreenQuit || s == ScreenEnd)
+    ScreenFresh = true;
+  if (s == ScreenEnd) EndTurn = 0;
+  if (s == ScreenPlay) {
+    OptionsOpen = false;
+    OptionsRow = 0;
+  }
+  ResetFrameClock();
+}
+
+void DrawFrame() {
+  if (!Started) return;
+  ReadInput();
+  OptionKeys();
+  AdvanceFrameClock();
+  if (!ClipPlaying) {
+    switch (Screen) {
+      case ScreenTitle: TitleFrame(); break;
+      case ScreenPlay: PlayFrame(); break;
+      case ScreenPublisher: PublisherFrame(); break;
+      case ScreenQuit: QuitGame(); return;
+      case ScreenEnd: EndFrame(); break;
+      default: break;
+    }
+  }
+  if (FadeOn) DrawFade(FadeLevel);
+  StepFade();
+  if (StepStatus()) DrawText(StatusText, 0, 0.01f, 0.01f, GameView);
+  if (ShowFps) {
+    // Two frames within one tick have no rate; they count as a thousand a second.
+    const int32_t fps = FrameDelta > 0 ? Rounded(1000.0 / FrameDelta) : 1000;
+    DrawText("FPS:" + std::to_string(fps), 0, 0.01f, 0.04f, GameView);
+  }
+  if (!VideoPlaying)
+    G3DShowFrame(GameSurface, false, (ClientWidth - GameView.Width) / 2,
+                 (ClientHeight - GameView.Height) / 2, GameView.Width, GameView.Height, GameView);
+}
+
+void InitGame() {
+  SeedRandomFromClock();
+  ForgetBank();
+  VideoPlaying = false;
+  OpenSound();
+  SetHearRange(8192, GameView);
+  LoadSound("INTERF\\CHOIX.WAV", ChoiceSound);
+  LoadSound("INTERF\\CLIC.WAV", ClickSound);
+  LoadSound("INTERF\\TIMER.WAV", TimerSound);
+  ReadSettings();
+  BuildFaceMeshes();
+  ListLevels();
+  ReadCredits();
+  ShowFps = false;
+  ShowCoordinates = false;
+  SetCursorShown(MouseMode == 0);
+  Player.CameraDistance = 512;
+  Player.Lives = 3;
+}
+
+void QuitGame() {
+  if (QuitRequested) return;
+  WriteSettings();
+  G3DStop(GameSurface);
+  StopAllSounds();
+  if (GameView.FullScreen) G3DWindowed(GameSurface, GameView);
+  QuitRequested = true;
+}

@@ -1,0 +1,87 @@
+// vorlin-sim: plays a level headless and prints its end state.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/sim/sim.h"
+
+namespace {
+
+const char* const Usage =
+    "usage: vorlin-sim --data DIR --level FILE.lev [--input SCRIPT] [--frame-ms N]\n"
+    "                  [--frames N] [--shot-every N DIR]\n"
+    "  Plays the level with the software renderer and no window, and prints the end state\n"
+    "  as one JSON object: hero, timer, cells_changed, exit_reached, frames, sentries, events.\n"
+    "  --input SCRIPT   one line per run of frames: COUNT MS [up down left right b1 b2 b3 b4]\n"
+    "                   (for example \"40 16 up b3\"); after the script, nothing is held\n"
+    "  --frame-ms N     frame time when the script gives none (default 16)\n"
+    "  --frames N       frames to play (default: as many as the script has)\n"
+    "  --shot-every N DIR  writes every Nth frame into DIR as an indexed PNG\n"
+    "  The run stops when the exit fade completes or the game is over.\n";
+
+bool Number(const char* text, int32_t& value) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!*text || *end || v < 0 || v > 100000000) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SimOptions o;
+  std::string inputFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--help" || a == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    } else if (a == "--data" && (v = next())) {
+      o.Data = v;
+    } else if (a == "--level" && (v = next())) {
+      o.Level = v;
+    } else if (a == "--input" && (v = next())) {
+      inputFile = v;
+    } else if (a == "--frame-ms" && (v = next()) && Number(v, o.FrameMs)) {
+    } else if (a == "--frames" && (v = next()) && Number(v, o.Frames)) {
+    } else if (a == "--shot-every" && (v = next()) && Number(v, o.ShotEvery) && (v = next())) {
+      o.ShotDir = v;
+    } else {
+      std::fprintf(stderr, "vorlin-sim: bad argument '%s'\n%s", a.c_str(), Usage);
+      return 2;
+    }
+  }
+  if (o.Level.empty()) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  if (!inputFile.empty()) {
+    std::ifstream in(inputFile);
+    if (!in) {
+      std::fprintf(stderr, "vorlin-sim: cannot read %s\n", inputFile.c_str());
+      return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!ParseInputScript(text.str(), o.Input, error)) {
+      std::fprintf(stderr, "vorlin-sim: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  for (InputRun& run : o.Input)
+    if (run.FrameMs == 0) run.FrameMs = o.FrameMs;
+  if (o.ShotEvery > 0) std::filesystem::create_directories(o.ShotDir);
+  std::string json, error;
+  if (!RunSimulation(o, json, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", json.c_str());
+  return 0;
+}

@@ -1,0 +1,198 @@
+// Headless play: the game's own frame on the headless host, the keys held from a script.
+#include "tools/sim/sim.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "content/bank.h"
+#include "content/level_file.h"
+#include "content/settings.h"
+#include "game/game.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/headless_surface.h"
+#include "media/content_path.h"
+#include "media/frame_clock.h"
+#include "media/input.h"
+#include "media/numbers.h"
+#include "tools/level/json.h"
+#include "tools/render/indexed_png.h"
+#include "world/cube.h"
+#include "world/level.h"
+#include "world/shell.h"
+
+bool ParseInputScript(const std::string& text, std::vector<InputRun>& runs, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    InputRun run;
+    std::string word;
+    if (!(words >> word)) continue;
+    try {
+      run.Frames = std::stoi(word);
+      if (!(words >> word)) throw std::invalid_argument("frame time");
+      run.FrameMs = std::stoi(word);
+    } catch (const std::exception&) {
+      error = "input line " + std::to_string(number) + ": expected a frame count and a frame time";
+      return false;
+    }
+    if (run.Frames < 0 || run.FrameMs < 0) {
+      error = "input line " + std::to_string(number) + ": counts and times are not negative";
+      return false;
+    }
+    while (words >> word) {
+      bool* held = word == "up"      ? &run.Up
+                   : word == "down"  ? &run.Down
+                   : word == "left"  ? &run.Left
+                   : word == "right" ? &run.Right
+                   : word == "b1"    ? &run.B1
+                   : word == "b2"    ? &run.B2
+                   : word == "b3"    ? &run.B3
+                   : word == "b4"    ? &run.B4
+                                     : nullptr;
+      if (!held) {
+        error = "input line " + std::to_string(number) + ": unknown input '" + word + "'";
+        return false;
+      }
+      *held = true;
+    }
+    runs.push_back(run);
+  }
+  return true;
+}
+
+namespace {
+
+void HoldInputs(HeadlessHost& host, const InputRun& run) {
+  const std::pair<int, bool> keys[] = {{VK_UP, run.Up},       {VK_DOWN, run.Down},
+                                       {VK_LEFT, run.Left},   {VK_RIGHT, run.Right},
+                                       {VK_SPACE, run.B1},    {VK_CONTROL, run.B2},
+                                       {VK_SHIFT, run.B3},    {VK_ESCAPE, run.B4}};
+  for (const auto& [key, held] : keys)
+    if (Keys.Down[key] != held) host.HoldKey(key, held);
+}
+
+void Shoot(const HeadlessSurface& surface, const std::string& dir, int32_t frame) {
+  IndexedImage image;
+  image.Width = surface.Width;
+  image.Height = surface.Height;
+  image.Pixels = surface.Pixels;
+  image.Palette = surface.Palette;
+  char name[32];
+  std::snprintf(name, sizeof name, "frame%05d.png", frame);
+  WriteIndexedPng((std::filesystem::path(dir) / name).string(), image);
+}
+
+std::string Bool(bool b) { return b ? "true" : "false"; }
+
+std::string EndState(const LevelFile& start, int32_t frames, bool exitReached) {
+  const PlayerStuff& p = Player;
+  std::string j = "{\"hero\":{";
+  j += "\"x\":" + JsonNumber(p.X) + ",\"y\":" + JsonNumber(p.Y) + ",\"z\":" + JsonNumber(p.Z);
+  j += ",\"yaw\":" + JsonNumber(p.Yaw) + ",\"fall_speed\":" + JsonNumber(p.FallSpeed);
+  j += ",\"on_ground\":" + Bool(p.OnGround) + ",\"on_ladder\":" + Bool(p.OnLadder);
+  j += ",\"dying\":" + Bool(p.Dying) + ",\"lives\":" + std::to_string(p.Lives) + "}";
+  j += ",\"timer\":{\"on\":" + Bool(Level.TimerOn) + ",\"left\":" + std::to_string(Level.TimerLeft) + "}";
+  int64_t changed = 0;
+  if (start.Cells.size() == Level.Cells.size())
+    for (size_t i = 0; i < start.Cells.size(); ++i) changed += start.Cells[i] != Level.Cells[i];
+  j += ",\"cells_changed\":" + std::to_string(changed);
+  j += ",\"exit_reached\":" + Bool(exitReached);
+  j += ",\"frames\":" + std::to_string(frames);
+  j += ",\"sentries\":[";
+  const int32_t sentries = std::clamp(Level.SentryCount, 0, SentrySlots - 1);
+  for (int32_t i = 1; i <= sentries; ++i) {
+    const SentryStuff& s = Level.Sentries[i];
+    j += std::string(i > 1 ? "," : "") + "{\"x\":" + JsonNumber(s.X) + ",\"y\":" + JsonNumber(s.Y) +
+         ",\"z\":" + JsonNumber(s.Z) + ",\"mode\":" + std::to_string(s.Mode) + "}";
+  }
+  j += "],\"events\":[";
+  bool first = true;
+  for (int32_t i = 0; i < EventCount; ++i) {
+    const EventStuff& e = Level.Events[i];
+    if (e.X == FreeSlot) continue;
+    j += std::string(first ? "" : ",") + "{\"index\":" + std::to_string(i) + ",\"pc\":" +
+         std::to_string(e.Pc) + ",\"x\":" + std::to_string(e.X) + ",\"y\":" + std::to_string(e.Y) +
+         ",\"z\":" + std::to_string(e.Z) + "}";
+    first = false;
+  }
+  return j + "]}";
+}
+
+}  // namespace
+
+bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
+  HeadlessHost host;
+  HeadlessSurface surface;
+  host.SetTick(1000);
+  SetContentRoot(o.Data);
+
+  const std::string levelPath = std::filesystem::absolute(o.Level).string();
+  LevelFile start;
+  if (!ParseLevelFile(levelPath, start)) {
+    error = LevelFileMessage(o.Level);
+    return false;
+  }
+  try {
+    GameSurface = &surface;
+    GameWindow = nullptr;
+    SeedRandomFromClock();
+    ForgetBank();
+    ForgetFogColour();
+    const Settings defaults;
+    int32_t w = 0, h = 0;
+    ResolutionSize(defaults.Resolution, w, h);
+    ClientWidth = w;
+    ClientHeight = h;
+    G3DStart(w, h, GameView, GameSurface);
+    LoadBank("Standard.bnk", defaults.Texture ? "High" : "Low", GameView);
+    ApplyFogColour(0, 0, 0, GameView);
+    BuildFaceMeshes();
+    LevelList.Names = {levelPath};
+    Player.CameraDistance = 512;
+    Player.Lives = 3;
+    Player.LevelIndex = 0;
+    ResetFrameClock();
+    Started = true;
+    StartLevel(levelPath);
+  } catch (const HostFatalError& e) {
+    error = e.what();
+    return false;
+  }
+
+  int32_t total = o.Frames;
+  if (total < 0) {
+    total = 0;
+    for (const InputRun& run : o.Input) total += run.Frames;
+  }
+  size_t runIndex = 0;
+  int32_t inRun = 0;
+  int32_t frame = 0;
+  bool exitReached = false;
+  for (; frame < total; ++frame) {
+    while (runIndex < o.Input.size() && inRun >= o.Input[runIndex].Frames) {
+      ++runIndex;
+      inRun = 0;
+    }
+    InputRun run;
+    run.FrameMs = o.FrameMs;
+    if (runIndex < o.Input.size()) run = o.Input[runIndex];
+    ++inRun;
+    if (FadeDone && FadeAction == 2) {
+      exitReached = true;
+      break;
+    }
+    if (Screen != ScreenPlay) break;  // the game is over
+    HoldInputs(host, run);
+    host.Advance(run.FrameMs);
+    DrawFrame();
+    if (o.ShotEvery > 0 && frame % o.ShotEvery == 0) Shoot(surface, o.ShotDir, frame);
+  }
+  if (!exitReached && FadeDone && FadeAction == 2) exitReached = true;
+  json = EndState(start, frame, exitReached);
+  Started = false;
+  GameSurface = nullptr;
+  return true;
+}

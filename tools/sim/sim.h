@@ -1,0 +1,32 @@
+// Playing a level headless: scripted input, fixed frame times, the end state as JSON.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One run of frames: how many, how long each, and the inputs held meanwhile.
+struct InputRun {
+  int32_t Frames = 0;
+  int32_t FrameMs = 16;
+  bool Up = false, Down = false, Left = false, Right = false;
+  bool B1 = false, B2 = false, B3 = false, B4 = false;
+};
+
+// Reads "COUNT MS [up down left right b1 b2 b3 b4]..." lines; '#' starts a comment.
+// False with a message naming the line for anything else.
+bool ParseInputScript(const std::string& text, std::vector<InputRun>& runs, std::string& error);
+
+struct SimOptions {
+  std::string Data = ".";       // the content folder
+  std::string Level;            // the level file
+  std::vector<InputRun> Input;  // after it runs out, frames of FrameMs with nothing held
+  int32_t FrameMs = 16;
+  int32_t Frames = -1;          // -1: as many as the input has
+  int32_t ShotEvery = 0;        // write every Nth frame as PNG into ShotDir
+  std::string ShotDir;
+};
+
+// Plays the level and returns its end state as one JSON object; false with a message when
+// the content or the level cannot be used.
+bool RunSimulation(const SimOptions& options, std::string& json, std::string& error);
