@@ -2,6 +2,8 @@
 // test builds, a clock the test advances, and the sounds the world asked for.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -26,7 +28,11 @@ protected:
 
   void SetUp() override {
     static const auto fresh = std::make_unique<LevelStuff>();
+    // The face meshes are built once per program and outlive every level.
+    MeshStuff* faces[6];
+    std::copy(std::begin(Level.FaceMeshes), std::end(Level.FaceMeshes), faces);
     Level = *fresh;
+    std::copy(std::begin(faces), std::end(faces), Level.FaceMeshes);
     Player = PlayerStuff{};
     Heard.clear();
     WatchWorldSound = [](const TSoundBuffer* b, int32_t x, int32_t y, int32_t z, int32_t v) {
