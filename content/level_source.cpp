@@ -27,12 +27,14 @@ std::string Symbol(uint32_t value, int width) {
 std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') out += '\\', out += char(c);
+    if (c == '"' || c == '\\')
+      out += '\\', out += char(c);
     else if (c < 32 || c > 126) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", c);
       out += buf;
-    } else out += char(c);
+    } else
+      out += char(c);
   }
   return out + "\"";
 }
@@ -40,8 +42,10 @@ std::string Quote(const std::string& s) {
 // Nine significant digits bring every finite float back exactly; the others keep their bits.
 std::string Float(float v) {
   char buf[32];
-  if (std::isfinite(v)) std::snprintf(buf, sizeof buf, "%.9g", double(v));
-  else std::snprintf(buf, sizeof buf, "bits:%08X", std::bit_cast<uint32_t>(v));
+  if (std::isfinite(v))
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+  else
+    std::snprintf(buf, sizeof buf, "bits:%08X", std::bit_cast<uint32_t>(v));
   return buf;
 }
 
@@ -109,14 +113,15 @@ bool Int(const std::string& s, int64_t lo, int64_t hi, int64_t& v) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string LevelSourceText(const LevelFile& f) {
   std::ostringstream o;
   o << "# Vorlin level\n";
   o << "bank " << Quote(f.Bank) << "\n";
   o << "size " << f.SizeX << " " << f.SizeY << " " << f.SizeZ << "\n";
-  o << "start " << f.StartX << " " << f.StartY << " " << f.StartZ << " angle " << f.StartAngle << "\n";
+  o << "start " << f.StartX << " " << f.StartY << " " << f.StartZ << " angle " << f.StartAngle
+    << "\n";
   o << "exit " << f.ExitX << " " << f.ExitY << " " << f.ExitZ << "\n";
   o << "sky " << int(f.Sky) << "\n";
   o << "seed " << f.RandomSeed << "\n";
@@ -129,12 +134,14 @@ std::string LevelSourceText(const LevelFile& f) {
   int width = 1;
   while (top >= uint32_t(std::pow(Digits.size(), width))) ++width;
   o << "\n";
-  for (const auto& [value, unused] : used) o << "key " << Symbol(value, width) << " " << value << "\n";
+  for (const auto& [value, unused] : used)
+    o << "key " << Symbol(value, width) << " " << value << "\n";
   for (int32_t y = 0; y < f.SizeY; ++y) {
     o << "\nlayer " << y << "\n";
     for (int32_t z = 0; z < f.SizeZ; ++z) {
       for (int32_t x = 0; x < f.SizeX; ++x)
-        o << Symbol(f.Cells[size_t(x) + size_t(f.SizeX) * (size_t(y) + size_t(f.SizeY) * z)], width);
+        o << Symbol(f.Cells[size_t(x) + size_t(f.SizeX) * (size_t(y) + size_t(f.SizeY) * z)],
+                    width);
       o << "\n";
     }
   }
@@ -157,23 +164,26 @@ std::string LevelSourceText(const LevelFile& f) {
   if (f.SentryCount < 0) section(), o << "sentries " << f.SentryCount << "\n";
   for (const LevelFile::Sentry& s : f.Sentries) {
     section();
-    o << "sentry " << Float(s.X) << " " << Float(s.Y) << " " << Float(s.Z) << " " << Float(s.Yaw) << "\n";
+    o << "sentry " << Float(s.X) << " " << Float(s.Y) << " " << Float(s.Z) << " " << Float(s.Yaw)
+      << "\n";
   }
   gap = false;
   for (size_t i = 0; i < f.ClipSpots.size(); ++i) {
     const ClipSpotStuff& c = f.ClipSpots[i];
     if (c.X == FreeSlot && c.Y == 0 && c.Z == 0 && c.Clip == 0) continue;
     section();
-    o << "clipspot " << i << " cell " << c.X << " " << c.Y << " " << c.Z << " clip " << c.Clip << "\n";
+    o << "clipspot " << i << " cell " << c.X << " " << c.Y << " " << c.Z << " clip " << c.Clip
+      << "\n";
   }
   gap = false;
   for (size_t i = 0; i < f.Events.size(); ++i) {
     const EventStuff& e = f.Events[i];
-    if (e.X == FreeSlot && e.Y == 0 && e.Z == 0 && e.Behaviour == 0 && e.Pc == 0 && e.StepTick == 0 &&
-        e.MoveState == 0)
+    if (e.X == FreeSlot && e.Y == 0 && e.Z == 0 && e.Behaviour == 0 && e.Pc == 0 &&
+        e.StepTick == 0 && e.MoveState == 0)
       continue;
     section();
-    o << "event " << i << " behaviour " << e.Behaviour << " cell " << e.X << " " << e.Y << " " << e.Z;
+    o << "event " << i << " behaviour " << e.Behaviour << " cell " << e.X << " " << e.Y << " "
+      << e.Z;
     if (e.Pc) o << " pc " << e.Pc;
     if (e.StepTick) o << " tick " << e.StepTick;
     if (e.MoveState) o << " state " << int(e.MoveState);
@@ -203,7 +213,8 @@ bool ParseLevelSource(const std::string& text, LevelFile& out, std::string& erro
     if (w.empty() || w[0][0] == '#') continue;
     const std::string& k = w[0];
     int64_t a = 0, b = 0, c = 0, d = 0;
-    auto ints = [&](size_t from, size_t count, int64_t lo, int64_t hi, std::initializer_list<int64_t*> to) {
+    auto ints = [&](size_t from, size_t count, int64_t lo, int64_t hi,
+                    std::initializer_list<int64_t*> to) {
       if (w.size() < from + count) return false;
       size_t i = from;
       for (int64_t* p : to)
@@ -223,9 +234,10 @@ bool ParseLevelSource(const std::string& text, LevelFile& out, std::string& erro
       f.Stretch.assign(cells, 0);
       layerSeen.assign(size_t(b), false);
       sized = true;
-    } else if (k == "start" && w.size() == 6 && w[4] == "angle" && ints(1, 3, M32, I32, {&a, &b, &c}) &&
-               Int(w[5], M32, I32, d)) {
-      f.StartX = int32_t(a), f.StartY = int32_t(b), f.StartZ = int32_t(c), f.StartAngle = int32_t(d);
+    } else if (k == "start" && w.size() == 6 && w[4] == "angle" &&
+               ints(1, 3, M32, I32, {&a, &b, &c}) && Int(w[5], M32, I32, d)) {
+      f.StartX = int32_t(a), f.StartY = int32_t(b), f.StartZ = int32_t(c),
+      f.StartAngle = int32_t(d);
     } else if (k == "exit" && w.size() == 4 && ints(1, 3, M32, I32, {&a, &b, &c})) {
       f.ExitX = int32_t(a), f.ExitY = int32_t(b), f.ExitZ = int32_t(c);
     } else if (k == "sky" && w.size() == 2 && ints(1, 1, 0, 255, {&a})) {
@@ -249,16 +261,18 @@ bool ParseLevelSource(const std::string& text, LevelFile& out, std::string& erro
         if (!std::getline(in, line)) return fail("layer cut short");
         ++n;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (width == 0 || line.size() != width * size_t(f.SizeX)) return fail("a row holds SizeX symbols");
+        if (width == 0 || line.size() != width * size_t(f.SizeX))
+          return fail("a row holds SizeX symbols");
         for (int32_t x = 0; x < f.SizeX; ++x) {
           auto it = legend.find(line.substr(size_t(x) * width, width));
           if (it == legend.end()) return fail("symbol without a key");
           f.Cells[size_t(x) + size_t(f.SizeX) * (size_t(a) + size_t(f.SizeY) * z)] = it->second;
         }
       }
-    } else if ((k == "light" || k == "stretch") && w.size() == 5 && ints(1, 3, 0, I32, {&a, &b, &c}) &&
-               ints(4, 1, 0, 255, {&d})) {
-      if (!sized || a >= f.SizeX || b >= f.SizeY || c >= f.SizeZ) return fail("cell outside the grid");
+    } else if ((k == "light" || k == "stretch") && w.size() == 5 &&
+               ints(1, 3, 0, I32, {&a, &b, &c}) && ints(4, 1, 0, 255, {&d})) {
+      if (!sized || a >= f.SizeX || b >= f.SizeY || c >= f.SizeZ)
+        return fail("cell outside the grid");
       size_t i = size_t(a) + size_t(f.SizeX) * (size_t(b) + size_t(f.SizeY) * c);
       (k == "light" ? f.Light : f.Stretch)[i] = uint8_t(d);
     } else if (k == "sentries" && w.size() == 2 && ints(1, 1, M32, -1, {&a})) {
@@ -275,30 +289,38 @@ bool ParseLevelSource(const std::string& text, LevelFile& out, std::string& erro
                ints(1, 1, 0, ClipSpotCount - 1, {&a})) {
       ClipSpotStuff& s = f.ClipSpots[size_t(a)];
       int64_t x, y, z, clip;
-      if (!ints(3, 3, M32, I32, {&x, &y, &z}) || !Int(w[7], M32, I32, clip)) return fail("bad clip spot");
+      if (!ints(3, 3, M32, I32, {&x, &y, &z}) || !Int(w[7], M32, I32, clip))
+        return fail("bad clip spot");
       s = {int32_t(x), int32_t(y), int32_t(z), int32_t(clip)};
     } else if (k == "event" && w.size() >= 8 && w[2] == "behaviour" && w[4] == "cell" &&
                ints(1, 1, 0, EventCount - 1, {&a})) {
       EventStuff& e = f.Events[size_t(a)];
       int64_t beh, x, y, z;
-      if (!Int(w[3], M32, I32, beh) || !ints(5, 3, M32, I32, {&x, &y, &z})) return fail("bad event");
+      if (!Int(w[3], M32, I32, beh) || !ints(5, 3, M32, I32, {&x, &y, &z}))
+        return fail("bad event");
       e = {};
       e.Behaviour = int32_t(beh), e.X = int32_t(x), e.Y = int32_t(y), e.Z = int32_t(z);
       for (size_t i = 8; i < w.size(); i += 2) {
         int64_t v;
         if (i + 1 >= w.size() || !Int(w[i + 1], M32, I32, v)) return fail("bad event field");
-        if (w[i] == "pc") e.Pc = int32_t(v);
-        else if (w[i] == "tick") e.StepTick = int32_t(v);
-        else if (w[i] == "state" && v >= 0 && v <= 255) e.MoveState = uint8_t(v);
-        else return fail("unknown event field " + w[i]);
+        if (w[i] == "pc")
+          e.Pc = int32_t(v);
+        else if (w[i] == "tick")
+          e.StepTick = int32_t(v);
+        else if (w[i] == "state" && v >= 0 && v <= 255)
+          e.MoveState = uint8_t(v);
+        else
+          return fail("unknown event field " + w[i]);
       }
     } else {
       return fail("cannot read '" + line + "'");
     }
   }
   if (!sized) return fail("no size");
-  if (!countGiven) f.SentryCount = int32_t(f.Sentries.size());
-  else if (!f.Sentries.empty()) return fail("sentries below 0 with sentry lines");
+  if (!countGiven)
+    f.SentryCount = int32_t(f.Sentries.size());
+  else if (!f.Sentries.empty())
+    return fail("sentries below 0 with sentry lines");
   out = std::move(f);
   return true;
 }

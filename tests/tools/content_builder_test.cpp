@@ -1,9 +1,9 @@
 // The default content: complete, consistent, readable by the game's rules, and the same
 // bytes on every build.
 #include <array>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 #include "tools/content/build.h"
 #include "tools/content/credits.h"
+#include "tools/content/game_shots.h"
 #include "tools/content/mesh.h"
 #include "tools/content/music.h"
 #include "tools/content/palette.h"
@@ -36,7 +37,9 @@ std::string Upper(std::string s) {
   return s;
 }
 
-bool Has(const std::string& name) { return Built().count(name) > 0; }
+bool Has(const std::string& name) {
+  return Built().count(name) > 0;
+}
 
 // The bank as sections of key/value pairs (keys upper-cased, as the profile reader matches).
 std::map<std::string, std::map<std::string, std::string>> Bank() {
@@ -82,7 +85,8 @@ TextureList ReadTextureList() {
   for (std::string line; std::getline(in, line);) {
     std::string n;
     for (char c : line)
-      if (c != ' ' && c != '\t' && c != '\r') n += char(std::toupper(static_cast<unsigned char>(c)));
+      if (c != ' ' && c != '\t' && c != '\r')
+        n += char(std::toupper(static_cast<unsigned char>(c)));
     if (n == "#IMAGES") images = true;
     if (n == "#TEXTURES") textures = true;
     size_t eq = n.find('=');
@@ -93,7 +97,8 @@ TextureList ReadTextureList() {
       list.Images[number] = n.substr(eq + 1);
     } else {
       std::string v = n.substr(eq + 1);
-      list.Textures[number] = {std::stoi(v.substr(0, v.find('-'))), std::stoi(v.substr(v.find('-') + 1))};
+      list.Textures[number] = {std::stoi(v.substr(0, v.find('-'))),
+                               std::stoi(v.substr(v.find('-') + 1))};
     }
   }
   return list;
@@ -110,7 +115,7 @@ uint32_t Le(const Bytes& b, size_t at, int n) {
   return v;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ContentBuilder, TwoCleanBuildsGiveTheSameBytes) {
   TempDir dir;
@@ -132,9 +137,9 @@ TEST(ContentBuilder, TwoCleanBuildsGiveTheSameBytes) {
 TEST(ContentBuilder, EveryFileTheBankNamesExists) {
   auto bank = Bank();
   ASSERT_TRUE(Has(bank["GENERAL"]["TEXTURE"]));
-  for (const char* key : {"HERO", "HERO_WALK1", "HERO_WALK2", "HERO_WALK3", "HERO_WALK4", "HERO_FALL",
-                          "HERO_CROUCH", "HERO_DEAD", "HERO_LADDER1", "HERO_LADDER2", "HERO_SHOOT",
-                          "SHADOW", "HURTSOUND", "DEATHSOUND"})
+  for (const char* key : {"HERO", "HERO_WALK1", "HERO_WALK2", "HERO_WALK3", "HERO_WALK4",
+                          "HERO_FALL", "HERO_CROUCH", "HERO_DEAD", "HERO_LADDER1", "HERO_LADDER2",
+                          "HERO_SHOOT", "SHADOW", "HURTSOUND", "DEATHSOUND"})
     EXPECT_FALSE(bank["GENERAL"][key].empty()) << "required key " << key;
   int meshes = 0, sounds = 0;
   for (const auto& [section, keys] : bank)
@@ -150,12 +155,12 @@ TEST(ContentBuilder, EveryFileTheBankNamesExists) {
     }
   EXPECT_GT(meshes, 100);
   EXPECT_GT(sounds, 40);
-  for (const char* fixed : {"3do/editor/exit.3do", "3do/Game/Transi1.3do", "3do/Game/Transi2.3do",
-                            "3do/Game/Transi3.3do", "3DO/HIGH/podium.3do", "3DO/LOW/podium.3do",
-                            "3DO/HIGH/flag.3do", "3DO/LOW/flag.3do", "3do/editor/select.3do",
-                            "3do/editor/start.3do", "3do/editor/clip.3do", "3do/editor/event.3do",
-                            "3do/editor/eventA.3do", "3do/editor/eventP.3do", "WAV/STEP.WAV",
-                            "INTERF/CHOIX.WAV", "INTERF/CLIC.WAV", "INTERF/TIMER.WAV", "game.dat"})
+  for (const char* fixed :
+       {"3do/editor/exit.3do", "3do/Game/Transi1.3do", "3do/Game/Transi2.3do",
+        "3do/Game/Transi3.3do", "3DO/HIGH/podium.3do", "3DO/LOW/podium.3do", "3DO/HIGH/flag.3do",
+        "3DO/LOW/flag.3do", "3do/editor/select.3do", "3do/editor/start.3do", "3do/editor/clip.3do",
+        "3do/editor/event.3do", "3do/editor/eventA.3do", "3do/editor/eventP.3do", "WAV/STEP.WAV",
+        "INTERF/CHOIX.WAV", "INTERF/CLIC.WAV", "INTERF/TIMER.WAV", "game.dat"})
     EXPECT_TRUE(Has(fixed)) << fixed;
 }
 
@@ -164,19 +169,82 @@ TEST(ContentBuilder, TheBankUsesEveryKeyAndObjectKind) {
   std::set<std::string> keys;
   for (const auto& [section, k] : bank)
     for (const auto& [key, value] : k) keys.insert(key);
-  for (const char* key :
-       {"CUBE", "NAME", "TRANSPARENCY", "LEVER", "LEVERANIM", "LEVEROPEN", "LEVERDOOR", "LIGHT",
-        "SPRING", "1UP", "TIMER", "TIMERDURATION", "LINGOT", "LINGOTDOOR", "DIG", "RECOVER",
-        "DIGANIM", "RECOVERANIM", "LADDER", "BLOCKKEY", "BLOCKKEYSENSOR", "BLOCKSENSOR",
-        "BLOCKSENSORDOOR", "DOOR", "ANIMDOOR", "DOOROPEN", "DEATH", "COLLISION", "CANPUSH", "MORPH",
-        "ANIMATECOLLISION", "STEPSOUND", "LOOPSOUND", "ACTIONSOUND", "ACTIONVOLUME", "LOOPDURATION",
-        "LOOPVOLUME", "FACEACOLOR", "FACEFCOLOR", "FACEATEXTURE", "FACEFTEXTURE", "MESH1", "MESH8",
-        "XMIN", "XMAX", "YMIN", "YMAX", "YMAX1", "YMAX2", "YMAX3", "YMAX4", "ZMIN", "ZMAX", "SPEED",
-        "MUSIC", "VIDEO", "NEXTCLIP", "MUSICLOOP", "CINEMASCOPE", "PLAYEDSINGLE", "OBJECT_0",
-        "OBJECT_1", "FRAME_0_A", "FRAME_0_B", "FRAME_0_DURATION", "FRAME_0_TEXT",
-        "FRAME_0_A_AMBIENTLIGHTPERCENT", "FRAME_0_B_AMBIENTLIGHTPERCENT", "FRAME_0_SAMPLE",
-        "FRAME_0_MESH_0_INDEX_A", "FRAME_0_MESH_0_A", "FRAME_0_MESH_0_INDEX_B", "FRAME_0_MESH_0_B",
-        "FRAME_1_A", "SKY_1_OBJECT", "SKY_1_DESCRIPTION"})
+  for (const char* key : {"CUBE",
+                          "NAME",
+                          "TRANSPARENCY",
+                          "LEVER",
+                          "LEVERANIM",
+                          "LEVEROPEN",
+                          "LEVERDOOR",
+                          "LIGHT",
+                          "SPRING",
+                          "1UP",
+                          "TIMER",
+                          "TIMERDURATION",
+                          "LINGOT",
+                          "LINGOTDOOR",
+                          "DIG",
+                          "RECOVER",
+                          "DIGANIM",
+                          "RECOVERANIM",
+                          "LADDER",
+                          "BLOCKKEY",
+                          "BLOCKKEYSENSOR",
+                          "BLOCKSENSOR",
+                          "BLOCKSENSORDOOR",
+                          "DOOR",
+                          "ANIMDOOR",
+                          "DOOROPEN",
+                          "DEATH",
+                          "COLLISION",
+                          "CANPUSH",
+                          "MORPH",
+                          "ANIMATECOLLISION",
+                          "STEPSOUND",
+                          "LOOPSOUND",
+                          "ACTIONSOUND",
+                          "ACTIONVOLUME",
+                          "LOOPDURATION",
+                          "LOOPVOLUME",
+                          "FACEACOLOR",
+                          "FACEFCOLOR",
+                          "FACEATEXTURE",
+                          "FACEFTEXTURE",
+                          "MESH1",
+                          "MESH8",
+                          "XMIN",
+                          "XMAX",
+                          "YMIN",
+                          "YMAX",
+                          "YMAX1",
+                          "YMAX2",
+                          "YMAX3",
+                          "YMAX4",
+                          "ZMIN",
+                          "ZMAX",
+                          "SPEED",
+                          "MUSIC",
+                          "VIDEO",
+                          "NEXTCLIP",
+                          "MUSICLOOP",
+                          "CINEMASCOPE",
+                          "PLAYEDSINGLE",
+                          "OBJECT_0",
+                          "OBJECT_1",
+                          "FRAME_0_A",
+                          "FRAME_0_B",
+                          "FRAME_0_DURATION",
+                          "FRAME_0_TEXT",
+                          "FRAME_0_A_AMBIENTLIGHTPERCENT",
+                          "FRAME_0_B_AMBIENTLIGHTPERCENT",
+                          "FRAME_0_SAMPLE",
+                          "FRAME_0_MESH_0_INDEX_A",
+                          "FRAME_0_MESH_0_A",
+                          "FRAME_0_MESH_0_INDEX_B",
+                          "FRAME_0_MESH_0_B",
+                          "FRAME_1_A",
+                          "SKY_1_OBJECT",
+                          "SKY_1_DESCRIPTION"})
     EXPECT_TRUE(keys.count(key)) << key;
   for (int clip = 0; clip <= 7; ++clip)
     EXPECT_FALSE(bank["CLIP " + std::to_string(clip)]["MUSIC"].empty()) << "clip " << clip;
@@ -305,8 +373,10 @@ TEST(ContentBuilder, MeshesLoadAndLowDetailHasFewerFaces) {
     EXPECT_EQ(bytes.size(), 4 + 12 * m.X.size() + 16 * m.Faces.size()) << name;
     for (const Face3do& f : m.Faces) {
       ASSERT_LT(std::max({f.V1, f.V2, f.V3}), m.X.size()) << name;
-      if (f.Kind < 3) EXPECT_LE(f.Material, last) << name;
-      else EXPECT_LE(f.Material, 255) << name;
+      if (f.Kind < 3)
+        EXPECT_LE(f.Material, last) << name;
+      else
+        EXPECT_LE(f.Material, 255) << name;
       EXPECT_NE(f.Kind, 2) << name << ": sprites only draw in one renderer";
       EXPECT_LE(f.Transparency, 100) << name;
     }
@@ -334,7 +404,8 @@ TEST(ContentBuilder, TransitionMeshesCoverTheViewInSixteenFaces) {
         float px = sx * 0.125f * 170, py = sy * 0.1f * 170;
         bool hit = false;
         for (const Face3do& f : m.Faces) {
-          float ax = 2.0f * m.X[f.V1], ay = 2.0f * m.Y[f.V1], bx = 2.0f * m.X[f.V2], by = 2.0f * m.Y[f.V2];
+          float ax = 2.0f * m.X[f.V1], ay = 2.0f * m.Y[f.V1], bx = 2.0f * m.X[f.V2],
+                by = 2.0f * m.Y[f.V2];
           float cx = 2.0f * m.X[f.V3], cy = 2.0f * m.Y[f.V3];
           float d1 = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
           float d2 = (cx - bx) * (py - by) - (cy - by) * (px - bx);
@@ -346,7 +417,8 @@ TEST(ContentBuilder, TransitionMeshesCoverTheViewInSixteenFaces) {
     for (size_t i = 0; i < m.X.size(); ++i) EXPECT_EQ(m.Z[i], 0);
     // The first faces differ from mesh to mesh: three different wipes.
     std::vector<uint16_t> first;
-    for (int i = 0; i < 4; ++i) first.push_back(uint16_t(m.X[m.Faces[i].V1] * 7 + m.Y[m.Faces[i].V1]));
+    for (int i = 0; i < 4; ++i)
+      first.push_back(uint16_t(m.X[m.Faces[i].V1] * 7 + m.Y[m.Faces[i].V1]));
     patterns.insert(first);
   }
   EXPECT_EQ(patterns.size(), 3u);
@@ -427,11 +499,13 @@ TEST(ContentBuilder, LevelsUseTheBanksObjects) {
     std::set<uint16_t> used(f.Cells.begin(), f.Cells.end());
     for (uint16_t o : used)
       if (o) {
-        EXPECT_FALSE(bank["OBJECT " + std::to_string(o)]["CUBE"].empty()) << name << " object " << o;
+        EXPECT_FALSE(bank["OBJECT " + std::to_string(o)]["CUBE"].empty())
+            << name << " object " << o;
       }
     EXPECT_TRUE(f.StartX >= 0 && f.StartX < f.SizeX && f.StartY >= 0 && f.StartY < f.SizeY) << name;
     EXPECT_TRUE(f.ExitX >= 0 && f.ExitX < f.SizeX && f.ExitZ >= 0 && f.ExitZ < f.SizeZ) << name;
-    EXPECT_EQ(f.Cells[size_t(f.StartX) + size_t(f.SizeX) * (f.StartY + size_t(f.SizeY) * f.StartZ)], 0)
+    EXPECT_EQ(f.Cells[size_t(f.StartX) + size_t(f.SizeX) * (f.StartY + size_t(f.SizeY) * f.StartZ)],
+              0)
         << name << ": the hero starts in an empty cell";
     EXPECT_TRUE(Has(ScriptFileName(name))) << name;
     for (const ClipSpotStuff& c : f.ClipSpots)
@@ -457,7 +531,8 @@ TEST(ContentBuilder, MusicFilesHaveTheirFormatsLayout) {
       ASSERT_EQ(std::string(b.begin(), b.begin() + 4), "MThd") << name;
       size_t tracks = be(b, 10, 2), at = 14;
       for (size_t t = 0; t < tracks; ++t) {
-        ASSERT_EQ(std::string(b.begin() + at, b.begin() + at + 4), "MTrk") << name << " track " << t;
+        ASSERT_EQ(std::string(b.begin() + at, b.begin() + at + 4), "MTrk")
+            << name << " track " << t;
         size_t length = be(b, at + 4, 4);
         ASSERT_LE(at + 8 + length, b.size()) << name;
         EXPECT_EQ(b[at + 8 + length - 3], 0xFF) << name << ": a track ends with end-of-track";
@@ -490,13 +565,28 @@ TEST(ContentBuilder, MusicFilesHaveTheirFormatsLayout) {
 }
 
 TEST(ContentBuilder, SongVoicesMustKeepTime) {
-  const std::string song =
-      "tempo 100\nsteps 4\nvoice a program 1 sample flute\nvoice b drums\n"
-      "part A\na C4 4 D4 4\nb K 4\norder A\n";
+  const std::string song = "tempo 100\nsteps 4\nvoice a program 1 sample flute\nvoice b drums\n"
+                           "part A\na C4 4 D4 4\nb K 4\norder A\n";
   EXPECT_THROW(ReadSong(song, "s.txt"), std::runtime_error);
-  Song ok = ReadSong("tempo 100\nsteps 4\nvoice a program 1 sample flute\npart A\na C4 4 . 2 Bb3 2\norder A A\n", "s.txt");
+  Song ok = ReadSong(
+      "tempo 100\nsteps 4\nvoice a program 1 sample flute\npart A\na C4 4 . 2 Bb3 2\norder A A\n",
+      "s.txt");
   ASSERT_EQ(ok.Voices[0].Notes.size(), 6u);
   EXPECT_EQ(ok.Voices[0].Notes[2].Key, 58);
   EXPECT_EQ(ok.Voices[0].Notes[3].Start, 8);
   EXPECT_EQ(ok.Length, 16);
+}
+
+TEST(ContentBuilder, TheGameLoadsAndDrawsTheContent) {
+  // The program's own bank loader, level reader and world drawing, on a written folder:
+  // nothing is missing and every shot shows a picture rather than an empty screen.
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(WriteContent(Built(), dir.Path.string(), error)) << error;
+  std::vector<Shot> shots = GameShots(dir.Path.string(), 160, 120);
+  ASSERT_GE(shots.size(), 8u);
+  for (const Shot& s : shots) {
+    std::set<uint8_t> colours(s.Pixels.Pixels.begin(), s.Pixels.Pixels.end());
+    EXPECT_GT(colours.size(), 12u) << s.Title;
+  }
 }

@@ -55,7 +55,7 @@ LevelFile AwkwardLevel() {
   return f;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LevelSource, LevelToTextToLevelKeepsEveryByte) {
   LevelFile f = AwkwardLevel();
@@ -80,13 +80,12 @@ TEST(LevelSource, NegativeSentryCountSurvives) {
 }
 
 TEST(LevelSource, HandWrittenLegendAndComments) {
-  const std::string text =
-      "# a hand-made level\n"
-      "size 2 1 2\n"
-      "start 0 0 0 angle 0\nexit 1 0 1\n"
-      "key ## 1   \nkey .. 0\n"
-      "layer 0\n##..\n..##\n"
-      "light 1 0 1 40\n";
+  const std::string text = "# a hand-made level\n"
+                           "size 2 1 2\n"
+                           "start 0 0 0 angle 0\nexit 1 0 1\n"
+                           "key ## 1   \nkey .. 0\n"
+                           "layer 0\n##..\n..##\n"
+                           "light 1 0 1 40\n";
   LevelFile f;
   std::string error;
   ASSERT_TRUE(ParseLevelSource(text, f, error)) << error;
@@ -128,7 +127,8 @@ TEST(LevelSource, ErrorsNameTheLine) {
 TEST(LevelSource, TheShippedLevelsAreCanonical) {
   namespace fs = std::filesystem;
   int count = 0;
-  for (const auto& entry : fs::directory_iterator(std::string(VORLIN_TESTS_DIR) + "/../assets/levels")) {
+  for (const auto& entry :
+       fs::directory_iterator(std::string(VORLIN_TESTS_DIR) + "/../assets/levels")) {
     if (entry.path().extension() != ".txt") continue;
     std::string text = ReadText(entry.path().string());
     LevelFile f;

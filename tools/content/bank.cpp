@@ -13,7 +13,7 @@ bool NameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
 }
 
-}  // namespace
+} // namespace
 
 std::string ExpandBankSource(const std::string& source, const std::string& fileName) {
   std::string out;
@@ -35,7 +35,8 @@ std::string ExpandBankSource(const std::string& source, const std::string& fileN
         out += std::to_string(number);
       } else {
         uint8_t colour = 0;
-        if (!ColourByName(name, colour)) SourceError(fileName, int(n) + 1, "no colour named '" + name + "'");
+        if (!ColourByName(name, colour))
+          SourceError(fileName, int(n) + 1, "no colour named '" + name + "'");
         out += std::to_string(colour);
       }
       i = end - 1;

@@ -21,7 +21,9 @@
 
 namespace {
 
-Bytes TextBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes TextBytes(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 void AddTextures(ContentFiles& files) {
   const TextureSet& set = WorldTextures();
@@ -85,7 +87,7 @@ void AddLevels(ContentFiles& files, const std::string& assets) {
   }
 }
 
-}  // namespace
+} // namespace
 
 ContentFiles BuildContent(const std::string& assetsDir) {
   ContentFiles files;

@@ -59,7 +59,7 @@ Image Sheet(int width, int gridW, int gridH, int cellW,
   return im;
 }
 
-}  // namespace
+} // namespace
 
 Image SmallFontSheet(const GlyphArt& art) {
   return Sheet(80, 4, 8, 3, [&](Image& im, int code, int x0, int y0) {

@@ -12,7 +12,7 @@ constexpr int FirstGlyph = 32, GlyphCount = 100;
 // Glyph art: Width x Height cells of ink (true) and paper.
 struct GlyphArt {
   int Width = 0, Height = 0;
-  std::array<std::vector<bool>, GlyphCount> Ink;  // by code - 32
+  std::array<std::vector<bool>, GlyphCount> Ink; // by code - 32
   bool At(int code, int x, int y) const {
     int i = code - FirstGlyph;
     if (i < 0 || i >= GlyphCount || x < 0 || y < 0 || x >= Width || y >= Height) return false;

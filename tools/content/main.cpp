@@ -19,23 +19,28 @@ int Usage(FILE* out) {
   return out == stdout ? 0 : 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   std::string assets = VORLIN_ASSETS_DIR, out, sheet;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") return Usage(stdout);
-    if (a == "--assets" && i + 1 < argc) assets = argv[++i];
-    else if (a == "--sheet" && i + 1 < argc) sheet = argv[++i];
-    else if (!a.empty() && a[0] != '-' && out.empty()) out = a;
-    else return Usage(stderr);
+    if (a == "--assets" && i + 1 < argc)
+      assets = argv[++i];
+    else if (a == "--sheet" && i + 1 < argc)
+      sheet = argv[++i];
+    else if (!a.empty() && a[0] != '-' && out.empty())
+      out = a;
+    else
+      return Usage(stderr);
   }
   if (out.empty() == sheet.empty()) return Usage(stderr);
   try {
     ContentFiles files = BuildContent(assets);
     std::string error;
-    bool ok = sheet.empty() ? WriteContent(files, out, error) : WriteContactSheet(files, sheet, error);
+    bool ok =
+        sheet.empty() ? WriteContent(files, out, error) : WriteContactSheet(files, sheet, error);
     if (!ok) {
       std::fprintf(stderr, "vorlin-content: %s\n", error.c_str());
       return 1;

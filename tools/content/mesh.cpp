@@ -20,13 +20,17 @@ uint32_t Get(const Bytes& in, size_t at, int bytes) {
   return v;
 }
 
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
+Vec3 Sub(Vec3 a, Vec3 b) {
+  return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
+}
 Vec3 Cross(Vec3 a, Vec3 b) {
   return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
 }
-float Dot(Vec3 a, Vec3 b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+float Dot(Vec3 a, Vec3 b) {
+  return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
+}
 
-}  // namespace
+} // namespace
 
 Bytes Encode3do(const Mesh3do& mesh) {
   if (mesh.X.empty() || mesh.Faces.empty() || mesh.X.size() > 65536 || mesh.Faces.size() > 65536)
@@ -37,8 +41,8 @@ Bytes Encode3do(const Mesh3do& mesh) {
   for (const auto* axis : {&mesh.X, &mesh.Y, &mesh.Z})
     for (int32_t v : *axis) Put(out, uint32_t(v), 4);
   for (const Face3do& f : mesh.Faces)
-    for (uint16_t w : {f.V1, f.V2, f.V3, f.Material, f.Orientation, f.DoubleSided, f.Kind,
-                       f.Transparency})
+    for (uint16_t w :
+         {f.V1, f.V2, f.V3, f.Material, f.Orientation, f.DoubleSided, f.Kind, f.Transparency})
       Put(out, w, 2);
   return out;
 }
@@ -108,8 +112,7 @@ void MeshBuilder::Emit(int a, int b, int c, const Surface& s, int orientation) {
   M.Faces.push_back(f);
 }
 
-void MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Surface& s, Vec3 inside,
-                       bool inward) {
+void MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Surface& s, Vec3 inside, bool inward) {
   Vec3 pa = Place(a), pb = Place(b), pc = Place(c), pi = Place(inside);
   Vec3 n = Cross(Sub(pb, pa), Sub(pc, pa));
   Vec3 mid = {(pa.X + pc.X) / 2 - pi.X, (pa.Y + pc.Y) / 2 - pi.Y, (pa.Z + pc.Z) / 2 - pi.Z};
@@ -159,8 +162,10 @@ void MeshBuilder::Cylinder(Vec3 base, float r0, float r1, float height, int segm
     Vec3 b1 = {base.X + r0 * std::cos(a1), base.Y, base.Z + r0 * std::sin(a1)};
     Vec3 t0 = {base.X + r1 * std::cos(a0), top.Y, base.Z + r1 * std::sin(a0)};
     Vec3 t1 = {base.X + r1 * std::cos(a1), top.Y, base.Z + r1 * std::sin(a1)};
-    if (r1 > 0.5f) Quad(t0, t1, b1, b0, side, centre);
-    else Triangle(top, b1, b0, side, centre);
+    if (r1 > 0.5f)
+      Quad(t0, t1, b1, b0, side, centre);
+    else
+      Triangle(top, b1, b0, side, centre);
     Triangle(base, b0, b1, caps, centre);
     if (r1 > 0.5f) Triangle(top, t1, t0, caps, centre);
   }
@@ -175,10 +180,15 @@ void MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, int segments, int rings, const Surfa
   for (int j = 0; j < rings; ++j)
     for (int i = 0; i < segments; ++i) {
       Vec3 a = at(i, j + 1), b = at(i + 1, j + 1), cc = at(i + 1, j), d = at(i, j);
-      if (j == 0) Triangle(a, b, cc, s, c);
-      else if (j == rings - 1) Triangle(a, cc, d, s, c);
-      else Quad(a, b, cc, d, s, c);
+      if (j == 0)
+        Triangle(a, b, cc, s, c);
+      else if (j == rings - 1)
+        Triangle(a, cc, d, s, c);
+      else
+        Quad(a, b, cc, d, s, c);
     }
 }
 
-Mesh3do MeshBuilder::Take() { return std::move(M); }
+Mesh3do MeshBuilder::Take() {
+  return std::move(M);
+}

@@ -28,7 +28,7 @@ struct Vec3 {
 // What a face shows: a texture in high detail, a flat colour in low detail (and in high
 // detail when no texture is named).
 struct Surface {
-  int Texture = -1;  // texture number, -1: flat colour only
+  int Texture = -1; // texture number, -1: flat colour only
   uint8_t Colour = 0;
   bool Keyed = false;
   bool DoubleSided = false;
@@ -42,7 +42,7 @@ public:
   explicit MeshBuilder(bool high) : High(high) {}
   bool High;
   Vec3 Origin;
-  float Yaw = 0, Roll = 0;  // degrees; roll turns about z before the yaw
+  float Yaw = 0, Roll = 0; // degrees; roll turns about z before the yaw
   Vec3 Scale{1, 1, 1};
 
   int Vertex(Vec3 p);

@@ -11,16 +11,20 @@ namespace {
 
 constexpr float Pi = 3.14159265f;
 
-uint8_t C(Ramp r, int step) { return RampIndex(r, step); }
-int Seg(const MeshBuilder& b, int high, int low) { return b.High ? high : low; }
+uint8_t C(Ramp r, int step) {
+  return RampIndex(r, step);
+}
+int Seg(const MeshBuilder& b, int high, int low) {
+  return b.High ? high : low;
+}
 
 // ---- The hero ------------------------------------------------------------------------
 
 struct Pose {
-  float FootL = 0, FootR = 0;    // forward (-z) offset of each foot
-  float LiftL = 0, LiftR = 0;    // raise of each foot
-  float ArmL = 0, ArmR = 0;      // raise of each arm
-  float ReachL = 0, ReachR = 0;  // forward reach of each arm
+  float FootL = 0, FootR = 0;   // forward (-z) offset of each foot
+  float LiftL = 0, LiftR = 0;   // raise of each foot
+  float ArmL = 0, ArmR = 0;     // raise of each arm
+  float ReachL = 0, ReachR = 0; // forward reach of each arm
   float Bob = 0, SquashY = 1, Look = 0;
 };
 
@@ -38,8 +42,8 @@ void Hero(MeshBuilder& b, const Pose& p) {
     b.Ellipsoid({x + side * 3, 28 + p.Look * 1.4f, -100}, {11, 15, 8}, Seg(b, 6, 4), 3,
                 Flat(C(RampWater, 1)));
     float foot = side < 0 ? p.FootL : p.FootR, lift = side < 0 ? p.LiftL : p.LiftR;
-    b.Box({x - 30 + side * 14, -115 + lift, -40 - foot}, {x + 30 + side * 14, -86 + lift, 44 - foot},
-          Flat(C(RampRed, 6)));
+    b.Box({x - 30 + side * 14, -115 + lift, -40 - foot},
+          {x + 30 + side * 14, -86 + lift, 44 - foot}, Flat(C(RampRed, 6)));
     float arm = side < 0 ? p.ArmL : p.ArmR, reach = side < 0 ? p.ReachL : p.ReachR;
     b.Ellipsoid({side * 116.0f, -20 + arm, -reach}, {20, 34, 20}, Seg(b, 6, 4), 3,
                 Flat(C(RampOrange, 9)));
@@ -65,7 +69,7 @@ void Shadow(MeshBuilder& b) {
 // ---- Skies: domes seen from inside, flat-coloured bands -------------------------------
 
 struct SkyBand {
-  float Elevation;  // degrees
+  float Elevation; // degrees
   uint8_t Colour;
 };
 
@@ -86,17 +90,22 @@ void SkyDome(MeshBuilder& b, const std::vector<SkyBand>& bands, int stars, uint8
       float l0 = lats[j] * Pi / 180, l1 = lats[j + 1] * Pi / 180;
       float a0 = 2 * Pi * i / seg, a1 = 2 * Pi * (i + 1) / seg;
       auto p = [&](float lat, float lon) {
-        return Vec3{R * std::cos(lat) * std::cos(lon), R * std::sin(lat), R * std::cos(lat) * std::sin(lon)};
+        return Vec3{R * std::cos(lat) * std::cos(lon), R * std::sin(lat),
+                    R * std::cos(lat) * std::sin(lon)};
       };
       Surface s = Flat(colourAt((lats[j] + lats[j + 1]) / 2));
-      if (j == 0) b.Triangle(p(l1, a0), p(l1, a1), p(l0, a0), s, {0, 0, 0}, true);
-      else if (j + 2 == lats.size()) b.Triangle(p(l1, a0), p(l0, a1), p(l0, a0), s, {0, 0, 0}, true);
-      else b.Quad(p(l1, a0), p(l1, a1), p(l0, a1), p(l0, a0), s, {0, 0, 0}, true);
+      if (j == 0)
+        b.Triangle(p(l1, a0), p(l1, a1), p(l0, a0), s, {0, 0, 0}, true);
+      else if (j + 2 == lats.size())
+        b.Triangle(p(l1, a0), p(l0, a1), p(l0, a0), s, {0, 0, 0}, true);
+      else
+        b.Quad(p(l1, a0), p(l1, a1), p(l0, a1), p(l0, a0), s, {0, 0, 0}, true);
     }
   for (int i = 0; i < (b.High ? stars : stars / 3); ++i) {
     float lon = HashUnit(i, 1, 77) * 2 * Pi, lat = (6 + HashUnit(i, 2, 77) * 80) * Pi / 180;
     float r = 13000, size = 50 + HashUnit(i, 3, 77) * 70;
-    Vec3 c = {r * std::cos(lat) * std::cos(lon), r * std::sin(lat), r * std::cos(lat) * std::sin(lon)};
+    Vec3 c = {r * std::cos(lat) * std::cos(lon), r * std::sin(lat),
+              r * std::cos(lat) * std::sin(lon)};
     Vec3 u = {-std::sin(lon) * size, 0, std::cos(lon) * size};
     Vec3 v = {0, size, 0};
     uint8_t col = HashUnit(i, 4, 77) > 0.7f ? C(RampGold, 15) : C(RampIce, 15);
@@ -119,30 +128,54 @@ void SkyDome(MeshBuilder& b, const std::vector<SkyBand>& bands, int stars, uint8
 }
 
 void SkyDay(MeshBuilder& b) {
-  SkyDome(b, {{-90, C(RampGrass, 4)}, {-10, C(RampMoss, 7)}, {-4, C(RampSky, 14)},
-              {4, C(RampSky, 13)}, {14, C(RampSky, 12)}, {28, C(RampSky, 11)},
-              {45, C(RampWater, 10)}, {70, C(RampWater, 9)}},
+  SkyDome(b,
+          {{-90, C(RampSky, 11)},
+           {-10, C(RampSky, 12)},
+           {-4, C(RampSky, 14)},
+           {4, C(RampSky, 13)},
+           {14, C(RampSky, 12)},
+           {28, C(RampSky, 11)},
+           {45, C(RampWater, 10)},
+           {70, C(RampWater, 9)}},
           0, C(RampGold, 15), 50, 900);
 }
 
 void SkySunset(MeshBuilder& b) {
-  SkyDome(b, {{-90, C(RampViolet, 2)}, {-10, C(RampViolet, 4)}, {-4, C(RampOrange, 13)},
-              {4, C(RampOrange, 11)}, {14, C(RampRose, 9)}, {28, C(RampViolet, 7)},
-              {45, C(RampViolet, 5)}, {70, C(RampWater, 3)}},
+  SkyDome(b,
+          {{-90, C(RampViolet, 4)},
+           {-10, C(RampRose, 7)},
+           {-4, C(RampOrange, 13)},
+           {4, C(RampOrange, 11)},
+           {14, C(RampRose, 9)},
+           {28, C(RampViolet, 7)},
+           {45, C(RampViolet, 5)},
+           {70, C(RampWater, 3)}},
           30, C(RampGold, 14), 6, 1600);
 }
 
 void SkyNight(MeshBuilder& b) {
-  SkyDome(b, {{-90, C(RampWater, 0)}, {-10, C(RampWater, 1)}, {-4, C(RampViolet, 3)},
-              {4, C(RampWater, 3)}, {14, C(RampWater, 2)}, {28, C(RampWater, 1)},
-              {45, C(RampWater, 0)}, {70, AccentIndex("night")}},
+  SkyDome(b,
+          {{-90, C(RampWater, 1)},
+           {-10, C(RampWater, 2)},
+           {-4, C(RampViolet, 3)},
+           {4, C(RampWater, 3)},
+           {14, C(RampWater, 2)},
+           {28, C(RampWater, 1)},
+           {45, C(RampWater, 0)},
+           {70, AccentIndex("night")}},
           90, C(RampIce, 15), 35, 500);
 }
 
 void SkyStorm(MeshBuilder& b) {
-  SkyDome(b, {{-90, C(RampStone, 2)}, {-10, C(RampStone, 4)}, {-4, C(RampStone, 9)},
-              {4, C(RampStone, 8)}, {14, C(RampStone, 7)}, {28, C(RampGrey, 6)},
-              {45, C(RampGrey, 5)}, {70, C(RampStone, 4)}},
+  SkyDome(b,
+          {{-90, C(RampStone, 6)},
+           {-10, C(RampStone, 7)},
+           {-4, C(RampStone, 9)},
+           {4, C(RampStone, 8)},
+           {14, C(RampStone, 7)},
+           {28, C(RampGrey, 6)},
+           {45, C(RampGrey, 5)},
+           {70, C(RampStone, 4)}},
           0, 0, 0, 0);
 }
 
@@ -170,8 +203,11 @@ void Ladder(MeshBuilder& b) {
 
 // A lever whose stick leans by `angle` degrees (-35 off, +35 on).
 void Lever(MeshBuilder& b, float angle, bool on) {
-  const Surface plate[6] = {Flat(C(RampStone, 7)), Flat(C(RampStone, 6)), Flat(C(RampStone, 7)),
-                            Flat(C(RampStone, 6)), Textured("lever", C(RampStone, 9)),
+  const Surface plate[6] = {Flat(C(RampStone, 7)),
+                            Flat(C(RampStone, 6)),
+                            Flat(C(RampStone, 7)),
+                            Flat(C(RampStone, 6)),
+                            Textured("lever", C(RampStone, 9)),
                             Flat(C(RampStone, 3))};
   b.Box({-130, -256, -130}, {130, -216, 130}, plate);
   b.Origin = {0, -216, 0};
@@ -181,12 +217,16 @@ void Lever(MeshBuilder& b, float angle, bool on) {
               Flat(on ? C(RampGrass, 13) : C(RampRed, 11)));
 }
 
+// A door sinking into the floor by `drop`: it shortens rather than passing through the
+// block below, which the painter's order of the software renderer could not hide.
 void Door(MeshBuilder& b, const char* texture, Ramp frame, float drop) {
-  b.Origin = {0, -drop, 0};
-  const Surface s[6] = {Textured(texture, C(frame, 8)), Flat(C(frame, 5)),
-                        Textured(texture, C(frame, 8)), Flat(C(frame, 5)),
-                        Flat(C(frame, 6)), Flat(C(frame, 3))};
-  b.Box({-256, -256, -48}, {255, 255, 48}, s);
+  const Surface s[6] = {Textured(texture, C(frame, 8)),
+                        Flat(C(frame, 5)),
+                        Textured(texture, C(frame, 8)),
+                        Flat(C(frame, 5)),
+                        Flat(C(frame, 6)),
+                        Flat(C(frame, 3))};
+  b.Box({-256, -256, -48}, {255, std::max(-240.0f, 255 - drop), 48}, s);
 }
 
 void Spinner(MeshBuilder& b, float yaw, const std::function<void(MeshBuilder&)>& body) {
@@ -197,7 +237,7 @@ void Spinner(MeshBuilder& b, float yaw, const std::function<void(MeshBuilder&)>&
 void IngotBody(MeshBuilder& b) {
   Surface top = Flat(C(RampGold, 14)), side = Flat(C(RampGold, 10));
   Vec3 m = {0, -130, 0};
-  float x0 = -110, x1 = 110, z0 = -55, z1 = 55, t = 40;  // top is narrower
+  float x0 = -110, x1 = 110, z0 = -55, z1 = 55, t = 40; // top is narrower
   float y0 = -170, y1 = -90;
   b.Quad({x0 + t, y1, z1 - t / 2}, {x1 - t, y1, z1 - t / 2}, {x1 - t, y1, z0 + t / 2},
          {x0 + t, y1, z0 + t / 2}, top, m);
@@ -212,11 +252,11 @@ void IngotBody(MeshBuilder& b) {
 
 void HeartBody(MeshBuilder& b) {
   Surface s = Flat(C(RampRose, 10));
-  b.Ellipsoid({-46, -60, 0}, {62, 58, 40}, Seg(b, 8, 5), Seg(b, 5, 3), s);
-  b.Ellipsoid({46, -60, 0}, {62, 58, 40}, Seg(b, 8, 5), Seg(b, 5, 3), s);
+  b.Ellipsoid({-50, -52, 0}, {66, 62, 44}, Seg(b, 8, 5), Seg(b, 5, 3), s);
+  b.Ellipsoid({50, -52, 0}, {66, 62, 44}, Seg(b, 8, 5), Seg(b, 5, 3), s);
   b.Roll = 180;
-  b.Origin = {0, -100, 0};
-  b.Cylinder({0, 0, 0}, 100, 0, 110, Seg(b, 8, 5), Flat(C(RampRose, 8)), Flat(C(RampRose, 8)));
+  b.Origin = {0, -74, 0};
+  b.Cylinder({0, 0, 0}, 112, 0, 136, Seg(b, 8, 5), Flat(C(RampRose, 8)), Flat(C(RampRose, 8)));
   b.Roll = 0;
   b.Origin = {};
 }
@@ -239,8 +279,7 @@ void Spring(MeshBuilder& b) {
   int turns = Seg(b, 5, 3);
   for (int i = 0; i < turns; ++i) {
     float y = -236 + i * (130.0f / turns), off = (i & 1) ? 18 : -18;
-    b.Cylinder({off, y, 0}, 80, 80, 14, Seg(b, 10, 6), Flat(C(RampGrey, 11)),
-               Flat(C(RampGrey, 9)));
+    b.Cylinder({off, y, 0}, 80, 80, 14, Seg(b, 10, 6), Flat(C(RampGrey, 11)), Flat(C(RampGrey, 9)));
   }
   b.Cylinder({0, -106, 0}, 110, 96, 26, Seg(b, 10, 6), Flat(C(RampRed, 10)), Flat(C(RampRed, 12)));
 }
@@ -256,9 +295,10 @@ void KeyBlock(MeshBuilder& b) {
 }
 
 void SensorBlock(MeshBuilder& b) {
-  const Surface s[6] = {Textured("metal_dark", C(RampStone, 5)), Textured("metal_dark", C(RampStone, 5)),
-                        Textured("metal_dark", C(RampStone, 5)), Textured("metal_dark", C(RampStone, 5)),
-                        Textured("sensor", C(RampIce, 12)), Flat(C(RampStone, 3))};
+  const Surface s[6] = {
+      Textured("metal_dark", C(RampStone, 5)), Textured("metal_dark", C(RampStone, 5)),
+      Textured("metal_dark", C(RampStone, 5)), Textured("metal_dark", C(RampStone, 5)),
+      Textured("sensor", C(RampIce, 12)),      Flat(C(RampStone, 3))};
   b.Box({-256, -256, -256}, {255, 255, 255}, s);
 }
 
@@ -268,13 +308,16 @@ void Spikes(MeshBuilder& b) {
   float step = 500.0f / n;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
-      b.Cylinder({-250 + step * (i + 0.5f), -226, -250 + step * (j + 0.5f)}, step * 0.4f, 0, 220,
-                 4, Flat(C(RampGrey, 12)), Flat(C(RampGrey, 5)));
+      b.Cylinder({-250 + step * (i + 0.5f), -226, -250 + step * (j + 0.5f)}, step * 0.4f, 0, 220, 4,
+                 Flat(C(RampGrey, 12)), Flat(C(RampGrey, 5)));
 }
 
 void LavaPool(MeshBuilder& b) {
-  const Surface s[6] = {Flat(C(RampOrange, 9)), Flat(C(RampOrange, 9)), Flat(C(RampOrange, 9)),
-                        Flat(C(RampOrange, 9)), Textured("lava", C(RampOrange, 12)),
+  const Surface s[6] = {Flat(C(RampOrange, 9)),
+                        Flat(C(RampOrange, 9)),
+                        Flat(C(RampOrange, 9)),
+                        Flat(C(RampOrange, 9)),
+                        Textured("lava", C(RampOrange, 12)),
                         Flat(C(RampRed, 3))};
   b.Box({-256, -256, -256}, {255, -60, 255}, s);
 }
@@ -287,14 +330,19 @@ void Crate(MeshBuilder& b) {
 void Torch(MeshBuilder& b, float phase) {
   b.Cylinder({0, -256, 0}, 50, 30, 240, Seg(b, 8, 4), Flat(C(RampStone, 5)), Flat(C(RampStone, 7)));
   b.Cylinder({0, -16, 0}, 40, 110, 60, Seg(b, 8, 4), Flat(C(RampGrey, 7)), Flat(C(RampEarth, 2)));
-  int tongues = Seg(b, 5, 3);
-  for (int i = 0; i < tongues; ++i) {
-    float a = 2 * Pi * i / tongues, sway = std::sin(phase * 2 * Pi + i * 1.7f) * 40;
-    float h = 150 + std::sin(phase * 2 * Pi * 2 + i) * 40;
-    Vec3 base0 = {70 * std::cos(a), 44, 70 * std::sin(a)}, base1 = {70 * std::cos(a + 2.2f), 44, 70 * std::sin(a + 2.2f)};
-    Vec3 tip = {sway * std::cos(a) * 0.5f, 44 + h, sway * std::sin(a) * 0.5f};
-    b.Triangle(tip, base0, base1, Flat(i & 1 ? C(RampOrange, 13) : C(RampGold, 14), 0, true), {0, 0, 0});
-  }
+  int tongues = Seg(b, 7, 4);
+  for (int layer = 0; layer < 2; ++layer)
+    for (int i = 0; i < tongues; ++i) {
+      float a = 2 * Pi * (i + layer * 0.5f) / tongues,
+            sway = std::sin(phase * 2 * Pi + i * 1.7f + layer) * 50;
+      float reach = layer ? 55.0f : 95.0f,
+            h = (layer ? 150 : 210) + std::sin(phase * 2 * Pi * 2 + i) * 45;
+      Vec3 base0 = {reach * std::cos(a), 44, reach * std::sin(a)};
+      Vec3 base1 = {reach * std::cos(a + 2.0f), 44, reach * std::sin(a + 2.0f)};
+      Vec3 tip = {sway * std::cos(a) * 0.6f, 44 + h, sway * std::sin(a) * 0.6f};
+      uint8_t c = layer ? C(RampGold, 15) : (i & 1 ? C(RampOrange, 12) : C(RampOrange, 10));
+      b.Triangle(tip, base0, base1, Flat(c, 0, true), {0, 0, 0});
+    }
 }
 
 // A fan in a frame; blades turned by `angle` degrees about z.
@@ -308,15 +356,19 @@ void Fan(MeshBuilder& b, float angle) {
   b.Origin = {0, 0, 0};
   for (int i = 0; i < 4; ++i) {
     b.Roll = angle + 90.0f * i;
-    b.Quad({30, 25, -10}, {200, 45, 0}, {200, -45, 0}, {30, -25, -10}, Flat(C(RampStone, 11), 0, true),
-           {0, 0, 100});
+    b.Quad({30, 25, -10}, {200, 45, 0}, {200, -45, 0}, {30, -25, -10},
+           Flat(C(RampStone, 11), 0, true), {0, 0, 100});
   }
 }
 
 // A slab that rides up and down; `lift` raises it.
 void Platform(MeshBuilder& b, float lift) {
-  const Surface s[6] = {Flat(C(RampGold, 7)), Flat(C(RampGold, 6)), Flat(C(RampGold, 7)),
-                        Flat(C(RampGold, 6)), Textured("stripes", C(RampGold, 11)), Flat(C(RampGold, 3))};
+  const Surface s[6] = {Flat(C(RampGold, 7)),
+                        Flat(C(RampGold, 6)),
+                        Flat(C(RampGold, 7)),
+                        Flat(C(RampGold, 6)),
+                        Textured("stripes", C(RampGold, 11)),
+                        Flat(C(RampGold, 3))};
   b.Box({-256, -256 + lift, -256}, {255, -192 + lift, 255}, s);
 }
 
@@ -350,7 +402,8 @@ void Tuft(MeshBuilder& b) {
   if (b.High)
     for (int i = 0; i < 3; ++i) {
       float x = -100 + 100.0f * i, z = -60 + 60.0f * (i % 2);
-      b.Ellipsoid({x, -150 - i * 10.0f, z}, {26, 18, 26}, 6, 3, Flat(i == 1 ? C(RampGold, 14) : C(RampRose, 12)));
+      b.Ellipsoid({x, -150 - i * 10.0f, z}, {26, 18, 26}, 6, 3,
+                  Flat(i == 1 ? C(RampGold, 14) : C(RampRose, 12)));
     }
 }
 
@@ -372,18 +425,24 @@ void Ramp(MeshBuilder& b) {
          Textured("cobble_dark", C(RampStone, 6)), m);
   b.Triangle({255, 255, 255}, {255, -256, 255}, {255, -256, -256}, side, m);
   b.Triangle({-256, 255, 255}, {-256, -256, -256}, {-256, -256, 255}, side, m);
-  b.Quad({-256, -256, -256}, {255, -256, -256}, {255, -256, 255}, {-256, -256, 255}, Flat(C(RampStone, 3)), m);
+  b.Quad({-256, -256, -256}, {255, -256, -256}, {255, -256, 255}, {-256, -256, 255},
+         Flat(C(RampStone, 3)), m);
 }
 
 void Slab(MeshBuilder& b) {
-  const Surface s[6] = {Flat(C(RampStone, 8)), Flat(C(RampStone, 7)), Flat(C(RampStone, 8)),
-                        Flat(C(RampStone, 7)), Textured("tiles", C(RampSky, 10)), Flat(C(RampStone, 3))};
+  const Surface s[6] = {Flat(C(RampStone, 8)),
+                        Flat(C(RampStone, 7)),
+                        Flat(C(RampStone, 8)),
+                        Flat(C(RampStone, 7)),
+                        Textured("tiles", C(RampSky, 10)),
+                        Flat(C(RampStone, 3))};
   b.Box({-256, -256, -256}, {255, 0, 255}, s);
 }
 
 void Pillar(MeshBuilder& b) {
   b.Box({-120, -256, -120}, {120, -200, 120}, Flat(C(RampGrey, 12)));
-  b.Cylinder({0, -200, 0}, 80, 72, 400, Seg(b, 10, 6), Flat(C(RampGrey, 13)), Flat(C(RampGrey, 13)));
+  b.Cylinder({0, -200, 0}, 80, 72, 400, Seg(b, 10, 6), Flat(C(RampGrey, 13)),
+             Flat(C(RampGrey, 13)));
   b.Box({-120, 200, -120}, {120, 255, 120}, Flat(C(RampGrey, 12)));
 }
 
@@ -411,18 +470,19 @@ void Bird(MeshBuilder& b, float wing) {
     Vec3 tip = {s * 220.0f, 10 + wing * 140, 20};
     b.Triangle(root0, root1, tip, w, {0, -100, 0});
   }
-  b.Triangle({0, 10, -88}, {-14, 0, -120}, {14, 0, -120}, Flat(C(RampGold, 12), 0, true), {0, 100, 0});
+  b.Triangle({0, 10, -88}, {-14, 0, -120}, {14, 0, -120}, Flat(C(RampGold, 12), 0, true),
+             {0, 100, 0});
 }
 
 // ---- End screen -----------------------------------------------------------------------------
 
 void Podium(MeshBuilder& b) {
-  const Surface gold[6] = {Flat(C(RampGold, 10)), Flat(C(RampGold, 8)), Flat(C(RampGold, 10)),
-                           Flat(C(RampGold, 8)), Flat(C(RampGold, 13)), Flat(C(RampGold, 4))};
-  const Surface silver[6] = {Flat(C(RampGrey, 11)), Flat(C(RampGrey, 9)), Flat(C(RampGrey, 11)),
-                             Flat(C(RampGrey, 9)), Flat(C(RampGrey, 14)), Flat(C(RampGrey, 4))};
-  const Surface bronze[6] = {Flat(C(RampWood, 10)), Flat(C(RampWood, 8)), Flat(C(RampWood, 10)),
-                             Flat(C(RampWood, 8)), Flat(C(RampWood, 12)), Flat(C(RampWood, 4))};
+  const Surface gold[6] = {Flat(C(RampGold, 10)), Flat(C(RampGold, 8)),  Flat(C(RampGold, 10)),
+                           Flat(C(RampGold, 8)),  Flat(C(RampGold, 13)), Flat(C(RampGold, 4))};
+  const Surface silver[6] = {Flat(C(RampGrey, 11)), Flat(C(RampGrey, 9)),  Flat(C(RampGrey, 11)),
+                             Flat(C(RampGrey, 9)),  Flat(C(RampGrey, 14)), Flat(C(RampGrey, 4))};
+  const Surface bronze[6] = {Flat(C(RampWood, 10)), Flat(C(RampWood, 8)),  Flat(C(RampWood, 10)),
+                             Flat(C(RampWood, 8)),  Flat(C(RampWood, 12)), Flat(C(RampWood, 4))};
   b.Box({-140, -400, -140}, {140, -145, 140}, gold);
   b.Box({140, -400, -140}, {400, -250, 140}, silver);
   b.Box({-400, -400, -140}, {-140, -300, 140}, bronze);
@@ -440,14 +500,16 @@ void Podium(MeshBuilder& b) {
 }
 
 void FlagMesh(MeshBuilder& b) {
-  b.Cylinder({-300, -400, 220}, 14, 10, 760, Seg(b, 6, 4), Flat(C(RampGrey, 13)), Flat(C(RampGrey, 13)));
+  b.Cylinder({-300, -400, 220}, 14, 10, 760, Seg(b, 6, 4), Flat(C(RampGrey, 13)),
+             Flat(C(RampGrey, 13)));
   b.Ellipsoid({-300, 370, 220}, {22, 22, 22}, Seg(b, 6, 4), 3, Flat(C(RampGold, 14)));
   int cols = Seg(b, 6, 3);
   for (int i = 0; i < cols; ++i) {
     float x0 = -290 + i * (300.0f / cols), x1 = x0 + 300.0f / cols;
     float z0 = 220 + std::sin(i * 1.3f) * 30, z1 = 220 + std::sin((i + 1) * 1.3f) * 30;
     uint8_t c = (i == cols / 2 || i == cols / 2 - 1) ? C(RampGold, 13) : C(RampRed, 10);
-    b.Quad({x0, 340, z0}, {x1, 340 - 6, z1}, {x1, 160 - 6, z1}, {x0, 160, z0}, Flat(c, 0, true), {0, 250, 0});
+    b.Quad({x0, 340, z0}, {x1, 340 - 6, z1}, {x1, 160 - 6, z1}, {x0, 160, z0}, Flat(c, 0, true),
+           {0, 250, 0});
   }
 }
 
@@ -471,10 +533,12 @@ void WipeClock(MeshBuilder& b) {
   std::vector<Vec3> rim;
   for (int i = 0; i <= 16; ++i) {
     float a = 2 * Pi * i / 16, dx = std::sin(a), dy = std::cos(a);
-    float t = std::min(FadeW / std::max(1e-6f, std::fabs(dx)), FadeH / std::max(1e-6f, std::fabs(dy)));
+    float t =
+        std::min(FadeW / std::max(1e-6f, std::fabs(dx)), FadeH / std::max(1e-6f, std::fabs(dy)));
     rim.push_back({dx * t * 1.5f, dy * t * 1.5f, 0});
   }
-  for (int i = 0; i < 16; ++i) b.Triangle({0, 0, 0}, rim[i], rim[i + 1], Flat(0, 0, true), {0, 0, 100});
+  for (int i = 0; i < 16; ++i)
+    b.Triangle({0, 0, 0}, rim[i], rim[i + 1], Flat(0, 0, true), {0, 0, 100});
 }
 
 // Shutters closing from the top and the bottom toward the middle.
@@ -524,7 +588,9 @@ void EventMarker(MeshBuilder& b) {
   b.Box({-60, -140, -60}, {60, 140, 60}, s);
 }
 
-void AreaMarker(MeshBuilder& b) { b.Box({-236, -236, -236}, {236, 236, 236}, Flat(1, 65)); }
+void AreaMarker(MeshBuilder& b) {
+  b.Box({-236, -236, -236}, {236, 236, 236}, Flat(1, 65));
+}
 
 void PlayerAreaMarker(MeshBuilder& b) {
   b.Box({-240, -256, -240}, {240, -226, 240}, Flat(1, 45));
@@ -543,25 +609,42 @@ void ExitMarker(MeshBuilder& b) {
   }
 }
 
-template <class F, class... A>
-std::function<void(MeshBuilder&)> With(F f, A... a) {
+template <class F, class... A> std::function<void(MeshBuilder&)> With(F f, A... a) {
   return [=](MeshBuilder& b) { f(b, a...); };
 }
 
 std::vector<ModelDef> Build() {
   std::vector<ModelDef> m = {
       {"HERO.3DO", HeroPose({})},
-      {"HEROWLK1.3DO", HeroPose({.FootL = 45, .FootR = -45, .LiftL = 10, .ArmL = 8, .ArmR = -8,
-                                 .ReachL = -30, .ReachR = 30, .Bob = 6})},
+      {"HEROWLK1.3DO", HeroPose({.FootL = 45,
+                                 .FootR = -45,
+                                 .LiftL = 10,
+                                 .ArmL = 8,
+                                 .ArmR = -8,
+                                 .ReachL = -30,
+                                 .ReachR = 30,
+                                 .Bob = 6})},
       {"HEROWLK2.3DO", HeroPose({.Bob = -4})},
-      {"HEROWLK3.3DO", HeroPose({.FootL = -45, .FootR = 45, .LiftR = 10, .ArmL = -8, .ArmR = 8,
-                                 .ReachL = 30, .ReachR = -30, .Bob = 6})},
+      {"HEROWLK3.3DO", HeroPose({.FootL = -45,
+                                 .FootR = 45,
+                                 .LiftR = 10,
+                                 .ArmL = -8,
+                                 .ArmR = 8,
+                                 .ReachL = 30,
+                                 .ReachR = -30,
+                                 .Bob = 6})},
       {"HEROWLK4.3DO", HeroPose({.Bob = -4, .Look = -3})},
-      {"HEROFALL.3DO", HeroPose({.FootL = 10, .FootR = -10, .LiftL = -10, .LiftR = -10,
-                                 .ArmL = 70, .ArmR = 70, .Look = 10})},
+      {"HEROFALL.3DO", HeroPose({.FootL = 10,
+                                 .FootR = -10,
+                                 .LiftL = -10,
+                                 .LiftR = -10,
+                                 .ArmL = 70,
+                                 .ArmR = 70,
+                                 .Look = 10})},
       {"HEROCRCH.3DO", HeroPose({.ArmL = -20, .ArmR = -20, .SquashY = 0.72f, .Look = -6})},
-      {"HERODEAD.3DO", HeroPose({.FootL = -30, .FootR = 30, .ArmL = -30, .ArmR = -30,
-                                 .SquashY = 0.35f, .Look = -20})},
+      {"HERODEAD.3DO",
+       HeroPose(
+           {.FootL = -30, .FootR = 30, .ArmL = -30, .ArmR = -30, .SquashY = 0.35f, .Look = -20})},
       {"HEROLAD1.3DO", HeroPose({.LiftL = 40, .ArmL = 80, .ArmR = 20, .ReachL = 60, .ReachR = 60})},
       {"HEROLAD2.3DO", HeroPose({.LiftR = 40, .ArmL = 20, .ArmR = 80, .ReachL = 60, .ReachR = 60})},
       {"HEROSHOT.3DO", HeroPose({.FootL = 30, .ArmL = 20, .ArmR = 30, .ReachL = 70, .ReachR = 90})},
@@ -599,7 +682,8 @@ std::vector<ModelDef> Build() {
     m.push_back({"LEVERT" + n + ".3DO", With(Lever, -35.0f + 70.0f * (f + 1) / 5, f >= 2)});
     m.push_back({"TORCH" + n + ".3DO", With(Torch, f / 4.0f)});
     m.push_back({"FAN" + n + ".3DO", With(Fan, 22.5f * f)});
-    m.push_back({"PLATF" + n + ".3DO", With(Platform, 180 * (1 - std::cos(Pi * f / 2)) / 2 * 1.0f)});
+    m.push_back(
+        {"PLATF" + n + ".3DO", With(Platform, 180 * (1 - std::cos(Pi * f / 2)) / 2 * 1.0f)});
     m.push_back({"CRYST" + n + ".3DO", With(Crystal, 15.0f * f)});
   }
   for (int f = 0; f < 5; ++f) {
@@ -607,9 +691,12 @@ std::vector<ModelDef> Build() {
     float drop = 500.0f * f / 4, scale = 1 - f / 4.0f;
     m.push_back({"DOORA" + n + ".3DO", With(Door, "door", RampWood, drop)});
     m.push_back({"DOORM" + n + ".3DO", With(Door, "door_metal", RampStone, drop)});
-    m.push_back({"DIG" + n + ".3DO", With(EarthCrumble, std::max(0.04f, scale), "earth", RampEarth)});
-    m.push_back({"RISE" + n + ".3DO", With(EarthCrumble, std::max(0.04f, 1 - scale), "earth", RampEarth)});
-    m.push_back({"SANDDIG" + n + ".3DO", With(EarthCrumble, std::max(0.04f, scale), "sand", RampSand)});
+    m.push_back(
+        {"DIG" + n + ".3DO", With(EarthCrumble, std::max(0.04f, scale), "earth", RampEarth)});
+    m.push_back(
+        {"RISE" + n + ".3DO", With(EarthCrumble, std::max(0.04f, 1 - scale), "earth", RampEarth)});
+    m.push_back(
+        {"SANDDIG" + n + ".3DO", With(EarthCrumble, std::max(0.04f, scale), "sand", RampSand)});
   }
   for (int f = 0; f < 8; ++f) {
     std::string n = std::to_string(f + 1);
@@ -634,7 +721,7 @@ std::vector<ModelDef> Build() {
   return m;
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<ModelDef>& AllModels() {
   static const std::vector<ModelDef> models = Build();

@@ -9,9 +9,9 @@
 #include "tools/content/mesh.h"
 
 struct ModelDef {
-  std::string File;  // name inside the detail folder, or a full content name when Fixed
+  std::string File; // name inside the detail folder, or a full content name when Fixed
   std::function<void(MeshBuilder&)> Build;
-  bool Fixed = false;  // one file, outside the detail folders
+  bool Fixed = false; // one file, outside the detail folders
 };
 
 const std::vector<ModelDef>& AllModels();

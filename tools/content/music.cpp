@@ -21,8 +21,10 @@ int NoteKey(const std::string& s) {
   if (s.size() < 2 || !base.count(s[0])) return -1;
   int key = base.at(s[0]);
   size_t i = 1;
-  if (s[i] == '#') ++key, ++i;
-  else if (s[i] == 'b') --key, ++i;
+  if (s[i] == '#')
+    ++key, ++i;
+  else if (s[i] == 'b')
+    --key, ++i;
   if (i + 1 != s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return -1;
   return key + 12 * (s[i] - '0' + 1);
 }
@@ -32,14 +34,22 @@ int NoteKey(const std::string& s) {
 float Wave(const std::string& kind, float phase) {
   float s = 0;
   auto h = [&](int n, float a) { s += a * std::sin(2 * Pi * n * phase); };
-  if (kind == "square") for (int n = 1; n <= 15; n += 2) h(n, 1.0f / n);
-  else if (kind == "saw") for (int n = 1; n <= 12; ++n) h(n, 1.0f / n);
-  else if (kind == "flute") h(1, 1), h(2, 0.25f), h(3, 0.08f);
-  else if (kind == "bass") h(1, 1), h(2, 0.6f), h(3, 0.3f), h(4, 0.15f);
-  else if (kind == "bell") h(1, 1), h(2, 0.45f), h(4, 0.3f), h(6, 0.15f);
-  else if (kind == "pad") for (int n = 1; n <= 9; n += 2) h(n, ((n / 2) % 2 ? -1.0f : 1.0f) / (n * n));
-  else if (kind == "pluck") for (int n = 1; n <= 8; ++n) h(n, 1.0f / std::pow(float(n), 1.5f));
-  else h(1, 1);
+  if (kind == "square")
+    for (int n = 1; n <= 15; n += 2) h(n, 1.0f / n);
+  else if (kind == "saw")
+    for (int n = 1; n <= 12; ++n) h(n, 1.0f / n);
+  else if (kind == "flute")
+    h(1, 1), h(2, 0.25f), h(3, 0.08f);
+  else if (kind == "bass")
+    h(1, 1), h(2, 0.6f), h(3, 0.3f), h(4, 0.15f);
+  else if (kind == "bell")
+    h(1, 1), h(2, 0.45f), h(4, 0.3f), h(6, 0.15f);
+  else if (kind == "pad")
+    for (int n = 1; n <= 9; n += 2) h(n, ((n / 2) % 2 ? -1.0f : 1.0f) / (n * n));
+  else if (kind == "pluck")
+    for (int n = 1; n <= 8; ++n) h(n, 1.0f / std::pow(float(n), 1.5f));
+  else
+    h(1, 1);
   return s;
 }
 
@@ -47,22 +57,32 @@ float Wave(const std::string& kind, float phase) {
 float Drum(char kind, float t, uint32_t seed) {
   float noise = HashUnit(uint32_t(t * 22050), seed) * 2 - 1;
   switch (kind) {
-    case 'K': return std::sin(2 * Pi * (55 * t + 90 * (1 - std::exp(-t * 30)) / 30)) * std::exp(-t * 9);
-    case 'S': return (noise * 0.7f + 0.4f * std::sin(2 * Pi * 190 * t)) * std::exp(-t * 14);
-    case 'H': return noise * std::exp(-t * 45) * 0.6f;
-    case 'C': return noise * std::exp(-t * 3) * 0.5f;
-    case 'T': return std::sin(2 * Pi * (110 * t + 60 * (1 - std::exp(-t * 20)) / 20)) * std::exp(-t * 7);
+  case 'K':
+    return std::sin(2 * Pi * (55 * t + 90 * (1 - std::exp(-t * 30)) / 30)) * std::exp(-t * 9);
+  case 'S':
+    return (noise * 0.7f + 0.4f * std::sin(2 * Pi * 190 * t)) * std::exp(-t * 14);
+  case 'H':
+    return noise * std::exp(-t * 45) * 0.6f;
+  case 'C':
+    return noise * std::exp(-t * 3) * 0.5f;
+  case 'T':
+    return std::sin(2 * Pi * (110 * t + 60 * (1 - std::exp(-t * 20)) / 20)) * std::exp(-t * 7);
   }
   return 0;
 }
 
 int DrumKey(char d) {
   switch (d) {
-    case 'K': return 36;
-    case 'S': return 38;
-    case 'H': return 42;
-    case 'C': return 49;
-    default: return 45;
+  case 'K':
+    return 36;
+  case 'S':
+    return 38;
+  case 'H':
+    return 42;
+  case 'C':
+    return 49;
+  default:
+    return 45;
   }
 }
 
@@ -72,14 +92,16 @@ std::vector<int8_t> CycleSample(const std::string& kind, int length, int cycles)
   for (int i = 0; i < 256; ++i) peak = std::max(peak, std::fabs(Wave(kind, i / 256.0f)));
   std::vector<int8_t> s;
   for (int c = 0; c < cycles; ++c)
-    for (int i = 0; i < length; ++i) s.push_back(int8_t(std::lround(Wave(kind, float(i) / length) / peak * 100)));
+    for (int i = 0; i < length; ++i)
+      s.push_back(int8_t(std::lround(Wave(kind, float(i) / length) / peak * 100)));
   return s;
 }
 
 std::vector<int8_t> DrumSample(char kind) {
   std::vector<int8_t> s;
   int n = kind == 'C' ? 8000 : kind == 'H' ? 1400 : 3200;
-  for (int i = 0; i < n; ++i) s.push_back(int8_t(std::lround(std::clamp(Drum(kind, i / 8363.0f, 5), -1.0f, 1.0f) * 110)));
+  for (int i = 0; i < n; ++i)
+    s.push_back(int8_t(std::lround(std::clamp(Drum(kind, i / 8363.0f, 5), -1.0f, 1.0f) * 110)));
   return s;
 }
 
@@ -95,8 +117,8 @@ void PutText(Bytes& out, const std::string& s, size_t size) {
 
 // The cell grid of a song: for each step and voice, what starts or stops there.
 struct Cell {
-  int Key = -1;     // a note (or drum letter) starts
-  bool Stop = false;  // the sounding note ends
+  int Key = -1;      // a note (or drum letter) starts
+  bool Stop = false; // the sounding note ends
 };
 
 std::vector<std::vector<Cell>> Grid(const Song& song) {
@@ -117,13 +139,15 @@ std::vector<std::vector<Cell>> Grid(const Song& song) {
   return grid;
 }
 
-int ModBpm(const Song& song) { return std::clamp(song.Tempo * song.Steps / 4, 32, 255); }
+int ModBpm(const Song& song) {
+  return std::clamp(song.Tempo * song.Steps / 4, 32, 255);
+}
 
-}  // namespace
+} // namespace
 
 Song ReadSong(const std::string& text, const std::string& file) {
   Song song;
-  std::map<std::string, std::vector<std::vector<SongNote>>> parts;  // part -> voice -> notes
+  std::map<std::string, std::vector<std::vector<SongNote>>> parts; // part -> voice -> notes
   std::map<std::string, int> partLength;
   std::vector<std::string> order;
   std::string part;
@@ -147,12 +171,18 @@ Song ReadSong(const std::string& text, const std::string& file) {
       SongVoice v;
       v.Name = w.at(1);
       for (size_t i = 2; i < w.size(); ++i) {
-        if (w[i] == "drums") v.Drums = true;
-        else if (w[i] == "program") v.Program = num(++i);
-        else if (w[i] == "sample") v.Sample = w.at(++i);
-        else if (w[i] == "volume") v.Volume = num(++i);
-        else if (w[i] == "pan") v.Pan = num(++i);
-        else SourceError(file, ln, "unknown voice setting " + w[i]);
+        if (w[i] == "drums")
+          v.Drums = true;
+        else if (w[i] == "program")
+          v.Program = num(++i);
+        else if (w[i] == "sample")
+          v.Sample = w.at(++i);
+        else if (w[i] == "volume")
+          v.Volume = num(++i);
+        else if (w[i] == "pan")
+          v.Pan = num(++i);
+        else
+          SourceError(file, ln, "unknown voice setting " + w[i]);
       }
       song.Voices.push_back(v);
     } else if (w[0] == "part") {
@@ -163,7 +193,8 @@ Song ReadSong(const std::string& text, const std::string& file) {
     } else {
       size_t v = 0;
       while (v < song.Voices.size() && song.Voices[v].Name != w[0]) ++v;
-      if (v == song.Voices.size() || part.empty()) SourceError(file, ln, "no voice or part for '" + w[0] + "'");
+      if (v == song.Voices.size() || part.empty())
+        SourceError(file, ln, "no voice or part for '" + w[0] + "'");
       std::vector<SongNote>& notes = parts[part][v];
       int at = notes.empty() ? 0 : notes.back().Start + notes.back().Length;
       if (w.size() % 2 == 0) SourceError(file, ln, "notes come as NOTE LENGTH pairs");
@@ -173,8 +204,11 @@ Song ReadSong(const std::string& text, const std::string& file) {
         note.Length = num(i + 1);
         if (note.Length <= 0) SourceError(file, ln, "a length is at least 1");
         if (w[i] != ".") {
-          note.Key = song.Voices[v].Drums ? (std::string("KSHCT").find(w[i]) != std::string::npos && w[i].size() == 1 ? w[i][0] : -2)
-                                           : NoteKey(w[i]);
+          note.Key = song.Voices[v].Drums
+                         ? (std::string("KSHCT").find(w[i]) != std::string::npos && w[i].size() == 1
+                                ? w[i][0]
+                                : -2)
+                         : NoteKey(w[i]);
           if (note.Key < 0) SourceError(file, ln, "not a note: " + w[i]);
         }
         notes.push_back(note);
@@ -187,8 +221,9 @@ Song ReadSong(const std::string& text, const std::string& file) {
     for (size_t v = 0; v < voices.size(); ++v) {
       int l = voices[v].empty() ? 0 : voices[v].back().Start + voices[v].back().Length;
       if (length >= 0 && l != length)
-        throw std::runtime_error(file + ": part " + name + ": voice " + song.Voices[v].Name + " lasts " +
-                                 std::to_string(l) + " steps, the others " + std::to_string(length));
+        throw std::runtime_error(file + ": part " + name + ": voice " + song.Voices[v].Name +
+                                 " lasts " + std::to_string(l) + " steps, the others " +
+                                 std::to_string(length));
       length = l;
     }
     partLength[name] = length;
@@ -225,7 +260,7 @@ void Track(Bytes& out, const Bytes& events) {
   out.insert(out.end(), events.begin(), events.end());
 }
 
-}  // namespace
+} // namespace
 
 Bytes WriteMidi(const Song& song) {
   const int division = 96, perStep = division / song.Steps;
@@ -267,7 +302,8 @@ Bytes WriteMidi(const Song& song) {
     for (const SongNote& n : v.Notes) {
       if (n.Key < 0) continue;
       uint8_t key = uint8_t(v.Drums ? DrumKey(char(n.Key)) : n.Key);
-      int on = n.Start * perStep, off = (v.Drums ? n.Start + 1 : n.Start + n.Length) * perStep - (v.Drums ? 0 : 2);
+      int on = n.Start * perStep,
+          off = (v.Drums ? n.Start + 1 : n.Start + n.Length) * perStep - (v.Drums ? 0 : 2);
       event(on - now, {uint8_t(0x90 | ch), key, 100});
       event(off - on, {uint8_t(0x80 | ch), key, 0});
       now = off;
@@ -303,19 +339,21 @@ Bytes WriteMod(const Song& song) {
       for (const SongNote& n : voice.Notes)
         if (n.Key >= 0 && !drumSample.count(char(n.Key))) {
           drumSample[char(n.Key)] = int(samples.size());
-          samples.push_back({std::string("drum ") + char(n.Key), DrumSample(char(n.Key)), volume, false});
+          samples.push_back(
+              {std::string("drum ") + char(n.Key), DrumSample(char(n.Key)), volume, false});
         }
       continue;
     }
     int low = 127;
     for (const SongNote& n : voice.Notes)
       if (n.Key >= 0) low = std::min(low, n.Key);
-    int base = low / 12 - 1;  // octave of the lowest note plays at period octave 1
-    int length = 32 * int(std::pow(2.0, 4 - base)) / 2;  // period 856 is an octave below 428
+    int base = low / 12 - 1; // octave of the lowest note plays at period octave 1
+    int length = 32 * int(std::pow(2.0, 4 - base)) / 2; // period 856 is an octave below 428
     length = std::clamp(length, 4, 512);
     voiceBase[v] = base;
     voiceSample[v] = int(samples.size());
-    samples.push_back({voice.Sample, CycleSample(voice.Sample, length, std::max(1, 512 / length)), volume, true});
+    samples.push_back(
+        {voice.Sample, CycleSample(voice.Sample, length, std::max(1, 512 / length)), volume, true});
   }
   if (samples.size() > 31) throw std::runtime_error(song.Title + ": too many samples for a MOD");
   Bytes out;
@@ -333,7 +371,8 @@ Bytes WriteMod(const Song& song) {
   std::vector<std::vector<Cell>> grid = Grid(song);
   std::vector<Bytes> patterns;
   for (size_t p = 0; p < song.PartStarts.size(); ++p) {
-    int from = song.PartStarts[p], to = p + 1 < song.PartStarts.size() ? song.PartStarts[p + 1] : song.Length;
+    int from = song.PartStarts[p],
+        to = p + 1 < song.PartStarts.size() ? song.PartStarts[p + 1] : song.Length;
     for (int start = from; start < to; start += 64) {
       int rows = std::min(64, to - start);
       Bytes pat(64 * 4 * 4, 0);
@@ -400,12 +439,20 @@ Bytes WriteXm(const Song& song) {
   std::map<char, int> drumInstrument;
   for (size_t v = 0; v < song.Voices.size(); ++v) {
     const SongVoice& voice = song.Voices[v];
-    int volume = std::clamp(voice.Volume * 64 / 127, 1, 64), pan = std::clamp(voice.Pan * 2, 0, 255);
+    int volume = std::clamp(voice.Volume * 64 / 127, 1, 64),
+        pan = std::clamp(voice.Pan * 2, 0, 255);
     if (voice.Drums) {
       for (const SongNote& n : voice.Notes)
         if (n.Key >= 0 && !drumInstrument.count(char(n.Key))) {
           drumInstrument[char(n.Key)] = int(instruments.size());
-          instruments.push_back({std::string("drum ") + char(n.Key), DrumSample(char(n.Key)), volume, false, false, false, pan, {}});
+          instruments.push_back({std::string("drum ") + char(n.Key),
+                                 DrumSample(char(n.Key)),
+                                 volume,
+                                 false,
+                                 false,
+                                 false,
+                                 pan,
+                                 {}});
         }
       continue;
     }
@@ -415,7 +462,8 @@ Bytes WriteXm(const Song& song) {
         decays ? std::vector<std::pair<int, int>>{{0, 64}, {8, 44}, {60, 18}, {200, 0}}
         : voice.Sample == "pad" ? std::vector<std::pair<int, int>>{{0, 12}, {12, 64}, {40, 56}}
                                 : std::vector<std::pair<int, int>>{{0, 64}, {6, 52}, {60, 44}};
-    instruments.push_back({voice.Sample, CycleSample(voice.Sample, 32, 16), volume, true, true, !decays, pan, points});
+    instruments.push_back({voice.Sample, CycleSample(voice.Sample, 32, 16), volume, true, true,
+                           !decays, pan, points});
   }
   Bytes out;
   PutText(out, "Extended Module: ", 17);
@@ -429,12 +477,13 @@ Bytes WriteXm(const Song& song) {
   Put(out, uint32_t(channels), 2);
   Put(out, uint32_t(song.PartStarts.size()), 2);
   Put(out, uint32_t(instruments.size()), 2);
-  Put(out, 1, 2);  // linear frequency table
+  Put(out, 1, 2); // linear frequency table
   Put(out, 6, 2);
   Put(out, uint32_t(ModBpm(song)), 2);
   for (int i = 0; i < 256; ++i) out.push_back(uint8_t(i < int(song.PartStarts.size()) ? i : 0));
   for (size_t p = 0; p < song.PartStarts.size(); ++p) {
-    int from = song.PartStarts[p], to = p + 1 < song.PartStarts.size() ? song.PartStarts[p + 1] : song.Length;
+    int from = song.PartStarts[p],
+        to = p + 1 < song.PartStarts.size() ? song.PartStarts[p + 1] : song.Length;
     Bytes data;
     for (int r = from; r < to; ++r)
       for (size_t ch = 0; ch < channels; ++ch) {
@@ -445,7 +494,7 @@ Bytes WriteXm(const Song& song) {
         const Cell& c = grid[size_t(r)][ch];
         if (c.Key >= 0) {
           bool drum = song.Voices[ch].Drums;
-          int note = drum ? 49 : std::clamp(c.Key - 11, 1, 96);  // MIDI 60 (C4) is XM C-4, 49
+          int note = drum ? 49 : std::clamp(c.Key - 11, 1, 96); // MIDI 60 (C4) is XM C-4, 49
           int inst = (drum ? drumInstrument[char(c.Key)] : voiceInstrument[ch]) + 1;
           data.insert(data.end(), {0x83, uint8_t(note), uint8_t(inst)});
         } else if (c.Stop) {
@@ -475,7 +524,7 @@ Bytes WriteXm(const Song& song) {
     for (int i = 0; i < 48; ++i) out.push_back(0);
     out.push_back(uint8_t(in.Points.size()));
     out.push_back(0);
-    out.push_back(uint8_t(in.Points.empty() ? 0 : in.Points.size() - 1));  // sustain point
+    out.push_back(uint8_t(in.Points.empty() ? 0 : in.Points.size() - 1)); // sustain point
     out.push_back(0), out.push_back(0);
     out.push_back(0), out.push_back(0), out.push_back(0);
     out.push_back(uint8_t((in.Envelope ? 1 : 0) | (in.Sustain ? 2 : 0)));
@@ -522,7 +571,8 @@ Bytes WriteSongWav(const Song& song) {
           s = Drum(char(n.Key), t, uint32_t(n.Start));
         } else {
           float held = n.Length * step;
-          float env = std::min(1.0f, t / 0.01f) * (v.Sample == "bell" || v.Sample == "pluck" ? std::exp(-t * 2.5f) : 1.0f);
+          float env = std::min(1.0f, t / 0.01f) *
+                      (v.Sample == "bell" || v.Sample == "pluck" ? std::exp(-t * 2.5f) : 1.0f);
           if (t > held) env *= std::exp(-(t - held) * 12);
           s = Wave(v.Sample, std::fmod(freq * t, 1.0f)) * env * 0.5f;
         }
@@ -532,9 +582,11 @@ Bytes WriteSongWav(const Song& song) {
     }
   }
   float peak = 1e-6f;
-  for (size_t i = 0; i < total; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+  for (size_t i = 0; i < total; ++i)
+    peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
   std::vector<float> mixed;
-  for (size_t i = 0; i < total; ++i) mixed.push_back(left[i] * 0.8f / peak), mixed.push_back(right[i] * 0.8f / peak);
+  for (size_t i = 0; i < total; ++i)
+    mixed.push_back(left[i] * 0.8f / peak), mixed.push_back(right[i] * 0.8f / peak);
   return EncodeWav(mixed, rate, 16, 2);
 }
 
@@ -549,11 +601,16 @@ std::map<std::string, Bytes> BuildMusic(const std::string& assetsDir) {
     std::string file = assetsDir + "/music/" + w[1];
     Song song = ReadSong(ReadSource(file), file);
     std::string ext = w[0].substr(w[0].rfind('.') + 1);
-    if (ext == "MID") out[w[0]] = WriteMidi(song);
-    else if (ext == "MOD") out[w[0]] = WriteMod(song);
-    else if (ext == "XM") out[w[0]] = WriteXm(song);
-    else if (ext == "WAV") out[w[0]] = WriteSongWav(song);
-    else SourceError(list, int(n) + 1, "MID, MOD, XM or WAV");
+    if (ext == "MID")
+      out[w[0]] = WriteMidi(song);
+    else if (ext == "MOD")
+      out[w[0]] = WriteMod(song);
+    else if (ext == "XM")
+      out[w[0]] = WriteXm(song);
+    else if (ext == "WAV")
+      out[w[0]] = WriteSongWav(song);
+    else
+      SourceError(list, int(n) + 1, "MID, MOD, XM or WAV");
   }
   return out;
 }

@@ -9,23 +9,23 @@
 #include "tools/content/image.h"
 
 struct SongNote {
-  int Key = -1;  // MIDI key (60 = C4); -1 rest; for drums the drum letter
-  int Start = 0, Length = 0;  // in steps
+  int Key = -1;              // MIDI key (60 = C4); -1 rest; for drums the drum letter
+  int Start = 0, Length = 0; // in steps
 };
 
 struct SongVoice {
   std::string Name, Sample;
   bool Drums = false;
   int Program = 0, Volume = 100, Pan = 64;
-  std::vector<SongNote> Notes;  // the whole song, parts laid out in order
+  std::vector<SongNote> Notes; // the whole song, parts laid out in order
 };
 
 struct Song {
   std::string Title;
   int Tempo = 120, Steps = 4;
   std::vector<SongVoice> Voices;
-  std::vector<int> PartStarts;  // step at which each part of the order begins
-  int Length = 0;               // steps
+  std::vector<int> PartStarts; // step at which each part of the order begins
+  int Length = 0;              // steps
 };
 
 // Reads note data; throws std::runtime_error naming the line at fault.

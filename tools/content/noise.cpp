@@ -22,11 +22,15 @@ float HashUnit(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 
 namespace {
 
-uint32_t WrapCell(int v, int cells) { return uint32_t(((v % cells) + cells) % cells); }
+uint32_t WrapCell(int v, int cells) {
+  return uint32_t(((v % cells) + cells) % cells);
+}
 
-float Smooth(float t) { return t * t * (3 - 2 * t); }
+float Smooth(float t) {
+  return t * t * (3 - 2 * t);
+}
 
-}  // namespace
+} // namespace
 
 float ValueNoise(float x, float y, int cells, uint32_t seed) {
   float fx = x * cells / 128.0f, fy = y * cells / 128.0f;

@@ -9,8 +9,8 @@ namespace {
 
 struct RampDef {
   const char* Name;
-  float R, G, B;       // the colour at step 11
-  float TR, TG, TB;    // the tint the light steps move toward
+  float R, G, B;    // the colour at step 11
+  float TR, TG, TB; // the tint the light steps move toward
 };
 
 const RampDef Ramps[RampCount] = {
@@ -37,7 +37,9 @@ const Accent Accents[15] = {
     {"mist", {176, 186, 196}},  {"deep", {4, 20, 40}},     {"ember", {60, 14, 6}},
 };
 
-uint8_t Channel(float v) { return uint8_t(std::clamp(std::lround(v), 0l, 255l)); }
+uint8_t Channel(float v) {
+  return uint8_t(std::clamp(std::lround(v), 0l, 255l));
+}
 
 // Shadows lean toward blue and light steps toward the ramp's tint.
 Rgb RampColour(const RampDef& d, int step) {
@@ -60,14 +62,16 @@ Palette BuildPalette() {
   return p;
 }
 
-}  // namespace
+} // namespace
 
 const Palette& MainPalette() {
   static const Palette palette = BuildPalette();
   return palette;
 }
 
-const Palette& FlatPalette() { return MainPalette(); }
+const Palette& FlatPalette() {
+  return MainPalette();
+}
 
 uint8_t RampIndex(Ramp ramp, int step) {
   return uint8_t(16 + 16 * int(ramp) + std::clamp(step, 0, 15));

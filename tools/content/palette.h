@@ -7,8 +7,22 @@
 
 // Ramps of 16 steps from near black (step 0) to a light tint (step 15).
 enum Ramp {
-  RampGrey, RampStone, RampWood, RampEarth, RampSand, RampGrass, RampMoss, RampRed,
-  RampOrange, RampGold, RampWater, RampIce, RampViolet, RampRose, RampSky, RampCount
+  RampGrey,
+  RampStone,
+  RampWood,
+  RampEarth,
+  RampSand,
+  RampGrass,
+  RampMoss,
+  RampRed,
+  RampOrange,
+  RampGold,
+  RampWater,
+  RampIce,
+  RampViolet,
+  RampRose,
+  RampSky,
+  RampCount
 };
 
 // Index 0 is black (transparent in keyed pictures and faces); 1..15 are accents for

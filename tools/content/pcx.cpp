@@ -8,21 +8,21 @@ void Put16(Bytes& out, size_t at, int v) {
   out[at + 1] = uint8_t((v >> 8) & 255);
 }
 
-}  // namespace
+} // namespace
 
 Bytes EncodePcx(const Image& image, const Palette& palette) {
   Bytes out(128, 0);
-  out[0] = 10;  // manufacturer
-  out[1] = 5;   // version with a 256-colour palette
-  out[2] = 1;   // run-length coding
-  out[3] = 8;   // bits per pixel
+  out[0] = 10; // manufacturer
+  out[1] = 5;  // version with a 256-colour palette
+  out[2] = 1;  // run-length coding
+  out[3] = 8;  // bits per pixel
   Put16(out, 8, image.Width - 1);
   Put16(out, 10, image.Height - 1);
   Put16(out, 12, 72);
   Put16(out, 14, 72);
-  out[65] = 1;  // planes
+  out[65] = 1; // planes
   Put16(out, 66, image.Width + (image.Width & 1));
-  Put16(out, 68, 1);  // colour palette
+  Put16(out, 68, 1); // colour palette
   for (int y = 0; y < image.Height; ++y) {
     int x = 0;
     while (x < image.Width) {
@@ -60,6 +60,7 @@ bool DecodePcx(const Bytes& file, Image& image, Palette& palette) {
     for (size_t i = 0; i < count && out < total; ++i) image.Pixels[out++] = b;
   }
   size_t p = file.size() - 768;
-  for (int i = 0; i < 256; ++i) palette[i] = {file[p + 3 * i], file[p + 3 * i + 1], file[p + 3 * i + 2]};
+  for (int i = 0; i < 256; ++i)
+    palette[i] = {file[p + 3 * i], file[p + 3 * i + 1], file[p + 3 * i + 2]};
   return true;
 }

@@ -11,7 +11,8 @@ namespace {
 
 std::vector<uint8_t> Gradient(Ramp ramp, int top, int bottom, int rows) {
   std::vector<uint8_t> ink;
-  for (int i = 0; i < rows; ++i) ink.push_back(RampIndex(ramp, top + (bottom - top) * i / std::max(1, rows - 1)));
+  for (int i = 0; i < rows; ++i)
+    ink.push_back(RampIndex(ramp, top + (bottom - top) * i / std::max(1, rows - 1)));
   return ink;
 }
 
@@ -44,12 +45,14 @@ void IsoCube(Image& im, int cx, int cy, int s, Ramp ramp, int top) {
       bool inSide = std::fabs(fx) <= s && fy >= -std::fabs(fx) / 2 + s / 2.0f - s / 2.0f &&
                     fy <= s + s / 2.0f - std::fabs(fx) / 2 && !inTop &&
                     fy > std::fabs(fx) / 2 - s / 2.0f;
-      if (inTop) im.Set(cx + x, cy + y, RampIndex(ramp, top + ((x + y) % 7 == 0 ? 1 : 0)));
-      else if (inSide) im.Set(cx + x, cy + y, RampIndex(ramp, x < 0 ? top - 3 : top - 6));
+      if (inTop)
+        im.Set(cx + x, cy + y, RampIndex(ramp, top + ((x + y) % 7 == 0 ? 1 : 0)));
+      else if (inSide)
+        im.Set(cx + x, cy + y, RampIndex(ramp, x < 0 ? top - 3 : top - 6));
     }
 }
 
-}  // namespace
+} // namespace
 
 Image LogoPicture(const GlyphArt& big) {
   Image im(352, 332, 0);
@@ -69,8 +72,7 @@ Image LogoPicture(const GlyphArt& big) {
       int h = grid[row][col];
       for (int level = 0; level < h; ++level)
         IsoCube(im, 96 + col * 40 - row * 0, 250 - level * 26 + row * 10 - (col % 2) * 4, 20,
-                level == h - 1 ? (h == 3 ? RampGold : RampGrass) : ramps[(level + col) % 3],
-                13);
+                level == h - 1 ? (h == 3 ? RampGold : RampGrass) : ramps[(level + col) % 3], 13);
     }
   std::vector<uint8_t> ink = Gradient(RampGold, 15, 8, big.Height);
   CentreText(im, big, "VORLIN", 96, 6, ink, RampIndex(RampRed, 2));

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
+#include <stdlib.h>
 
+#include "tools/content/game_shots.h"
 #include "tools/content/mesh.h"
 #include "tools/content/palette.h"
 #include "tools/content/pcx.h"
@@ -37,7 +40,7 @@ struct Sheet {
   const ContentFiles& Files;
   Canvas Out;
   Decoded Font;
-  std::vector<Decoded> TextureImages;  // by texture number: the entry's first image
+  std::vector<Decoded> TextureImages; // by texture number: the entry's first image
   std::vector<int> TextureFirst;
 
   Decoded Picture(const std::string& name) {
@@ -108,9 +111,15 @@ struct V3 {
   float X, Y, Z;
 };
 
-V3 Sub(V3 a, V3 b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
-V3 Cross(V3 a, V3 b) { return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X}; }
-float Dot(V3 a, V3 b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+V3 Sub(V3 a, V3 b) {
+  return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
+}
+V3 Cross(V3 a, V3 b) {
+  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+}
+float Dot(V3 a, V3 b) {
+  return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
+}
 
 // Draws a mesh into a tile: turned to show its front (-z) and one side, lit from the upper
 // left, back faces dropped as the game drops them.
@@ -123,6 +132,10 @@ void DrawMesh(Sheet& s, const Mesh3do& m, int x0, int y0, int size, bool sky) {
   }
   V3 centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
   float radius = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1.0f}) * 0.6f;
+  // Whatever fits in a cell is drawn at the scale of a cell, centred on it, so that the
+  // frames of an animation show their motion.
+  bool inCell = std::max({-lo[0], -lo[1], -lo[2], hi[0], hi[1], hi[2]}) <= 320;
+  if (inCell) radius = 300, centre = {0, 0, 0};
   float yaw = sky ? 0.3f : 0.55f, pitch = sky ? -0.35f : 0.45f;
   float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
   auto toCamera = [&](V3 p) {
@@ -138,20 +151,24 @@ void DrawMesh(Sheet& s, const Mesh3do& m, int x0, int y0, int size, bool sky) {
     if (f.V1 >= m.X.size() || f.V2 >= m.X.size() || f.V3 >= m.X.size()) continue;
     V3 p[3];
     uint16_t vi[3] = {f.V1, f.V2, f.V3};
-    for (int k = 0; k < 3; ++k) p[k] = toCamera({float(m.X[vi[k]]), float(m.Y[vi[k]]), float(m.Z[vi[k]])});
+    for (int k = 0; k < 3; ++k)
+      p[k] = toCamera({float(m.X[vi[k]]), float(m.Y[vi[k]]), float(m.Z[vi[k]])});
     V3 n = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
     V3 sum = {p[0].X + p[1].X + p[2].X, p[0].Y + p[1].Y + p[2].Y, p[0].Z + p[1].Z + p[2].Z};
     if (!f.DoubleSided && Dot(sum, n) > 0) continue;
     if (p[0].Z < 1 || p[1].Z < 1 || p[2].Z < 1) continue;
     float len = std::sqrt(Dot(n, n));
-    float shade = 0.5f + 0.5f * std::fabs(len > 0 ? Dot(n, light) / len / std::sqrt(Dot(light, light)) : 0);
+    float shade =
+        0.5f + 0.5f * std::fabs(len > 0 ? Dot(n, light) / len / std::sqrt(Dot(light, light)) : 0);
     if (sky) shade = 1;
     float sx[3], syy[3];
-    for (int k = 0; k < 3; ++k) sx[k] = size / 2 + focal * p[k].X / p[k].Z, syy[k] = size / 2 - focal * p[k].Y / p[k].Z;
+    for (int k = 0; k < 3; ++k)
+      sx[k] = size / 2 + focal * p[k].X / p[k].Z, syy[k] = size / 2 - focal * p[k].Y / p[k].Z;
     float u[3] = {0, 1, 1}, v[3] = {0, 0, 1};
     if (f.Orientation == 1) u[0] = 1, v[0] = 1, u[1] = 0, v[1] = 1, u[2] = 0, v[2] = 0;
     const Decoded* tex = nullptr;
-    if (f.Kind < 3 && f.Material < s.TextureImages.size() && s.TextureImages[f.Material].Pixels.Width == 128)
+    if (f.Kind < 3 && f.Material < s.TextureImages.size() &&
+        s.TextureImages[f.Material].Pixels.Width == 128)
       tex = &s.TextureImages[f.Material];
     float area = (sx[1] - sx[0]) * (syy[2] - syy[0]) - (sx[2] - sx[0]) * (syy[1] - syy[0]);
     if (std::fabs(area) < 1e-6f) continue;
@@ -173,7 +190,8 @@ void DrawMesh(Sheet& s, const Mesh3do& m, int x0, int y0, int size, bool sky) {
         Rgb c;
         if (tex) {
           float tu = w0 * u[0] + w1 * u[1] + w2 * u[2], tv = w0 * v[0] + w1 * v[1] + w2 * v[2];
-          uint8_t idx = tex->Pixels.At(std::clamp(int(tu * 128), 0, 127), std::clamp(int(tv * 128), 0, 127));
+          uint8_t idx =
+              tex->Pixels.At(std::clamp(int(tu * 128), 0, 127), std::clamp(int(tv * 128), 0, 127));
           if (f.Kind == 1 && idx == 0) continue;
           c = tex->Colours[idx];
         } else {
@@ -186,10 +204,30 @@ void DrawMesh(Sheet& s, const Mesh3do& m, int x0, int y0, int size, bool sky) {
   }
 }
 
-}  // namespace
+} // namespace
 
 bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, std::string& error) {
   const int W = 1600;
+  // The game's own drawing of the content, from a copy of the folder.
+  std::string pattern = (std::filesystem::temp_directory_path() / "vorlin-sheet-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    error = "cannot make a temporary folder";
+    return false;
+  }
+  std::vector<Shot> shots;
+  bool written = WriteContent(files, pattern, error);
+  if (written) {
+    try {
+      shots = GameShots(pattern, 480, 360);
+    } catch (const std::exception& e) {
+      error = std::string("the game cannot use the content: ") + e.what();
+      written = false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(pattern, ec);
+  if (!written) return false;
+  int shotRows = (int(shots.size()) + 2) / 3;
   std::vector<std::string> meshes;
   for (const auto& [name, bytes] : files)
     if (name.rfind("3DO/HIGH/", 0) == 0 || name.rfind("3do/", 0) == 0) meshes.push_back(name);
@@ -197,7 +235,8 @@ bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, st
   int texRows = (int(set.Images.size()) + 11) / 12;
   int meshRows = (int(meshes.size()) + 9) / 10;
   int picturesTop = 40 + texRows * 140 + 30;
-  int meshesTop = picturesTop + 1020;
+  int shotsTop = picturesTop + 1020;
+  int meshesTop = shotsTop + shotRows * 390 + 10;
   Sheet s{files, Canvas(W, meshesTop + meshRows * 162 + 20), {}, {}, {}};
   for (int y = 0; y < s.Out.H; ++y)
     for (int x = 0; x < W; ++x) s.Out.Put(x, y, {28, 30, 40});
@@ -230,8 +269,16 @@ bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, st
   picture("INTERF/SELECT.PCX", 340, y + 350, true, 2);
   picture("INTERF/SMALFONT.PCX", 8, y + 620, true, 4);
   picture("INTERF/BIGFONT.PCX", 340, y + 500, true, 3);
-  s.Text("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789", 680, y + 520, 3, {230, 230, 240});
+  s.Text("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789", 680, y + 520, 3,
+         {230, 230, 240});
   s.Text("the quick brown fox jumps over the lazy dog", 680, y + 550, 3, {230, 230, 240});
+
+  s.Text("IN THE GAME (SOFTWARE RENDERER)", 8, shotsTop - 22, 3, {255, 220, 120});
+  for (size_t i = 0; i < shots.size(); ++i) {
+    int x = 8 + int(i % 3) * 496, y = shotsTop + int(i / 3) * 390;
+    s.Blit({shots[i].Pixels, shots[i].Colours}, x, y, false);
+    s.Text(shots[i].Title, x, y + 364, 2, {200, 200, 210});
+  }
 
   s.Text("MESHES (HIGH DETAIL) AND FIXED MESHES", 8, meshesTop - 22, 3, {255, 220, 120});
   for (size_t i = 0; i < meshes.size(); ++i) {

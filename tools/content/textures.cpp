@@ -31,8 +31,10 @@ void Rock(Image& im, float shift, Ramp ramp, uint32_t seed) {
       float n = Fbm(x, y, 4, 5, seed);
       float c = std::fabs(Fbm(x, y, 4, 3, seed + 7) - 0.5f);
       float level = 5 + n * 8 + shift;
-      if (c < 0.02f) level -= 4;
-      else if (c < 0.035f) level += 1.5f;
+      if (c < 0.008f)
+        level -= 3;
+      else if (c < 0.016f)
+        level += 1.2f;
       Put(im, x, y, ramp, level);
     }
 }
@@ -47,15 +49,16 @@ void Cobbles(Image& im, float shift, Ramp ramp, int cells, uint32_t seed) {
       Voronoi(x - 1.5f, y - 1.5f, cells, seed, u1, u2, id2);
       float edge = d2 - d1;
       float level = 6 + HashUnit(id, seed) * 4 + Fbm(x, y, 8, 3, seed + 3) * 3 + shift;
-      if (edge < 2.5f) level = 2 + shift * 0.5f;
-      else if (id2 != id) level += 2.5f;
+      if (edge < 2.5f)
+        level = 2 + shift * 0.5f;
+      else if (id2 != id)
+        level += 2.5f;
       Put(im, x, y, ramp, level);
     }
 }
 
 // Courses of bricks: 16 rows of 8 pixels, bricks 32 long, joints in a second ramp.
-void Bricks(Image& im, float shift, Ramp ramp, Ramp joint, int height, int length,
-            uint32_t seed) {
+void Bricks(Image& im, float shift, Ramp ramp, Ramp joint, int height, int length, uint32_t seed) {
   for (int y = 0; y < N; ++y)
     for (int x = 0; x < N; ++x) {
       int row = y / height;
@@ -278,8 +281,10 @@ void KeyBlock(Image& im, float shift) {
   };
   for (int y = 0; y < N; ++y)
     for (int x = 0; x < N; ++x) {
-      if (key(x, y)) Put(im, x, y, RampGold, key(x - 2, y - 2) ? 10 + shift : 14);
-      else if (key(x - 2, y - 2)) Put(im, x, y, RampViolet, 1);
+      if (key(x, y))
+        Put(im, x, y, RampGold, key(x - 2, y - 2) ? 10 + shift : 14);
+      else if (key(x - 2, y - 2))
+        Put(im, x, y, RampViolet, 1);
       if (x < 4 || y < 4) Put(im, x, y, RampViolet, 11 + shift);
       if (x >= N - 4 || y >= N - 4) Put(im, x, y, RampViolet, 2);
     }
@@ -304,8 +309,10 @@ void Stripes(Image& im, float shift) {
     for (int x = 0; x < N; ++x) {
       bool yellow = ((x + y) % 32) < 16;
       float n = Fbm(x, y, 16, 3, 121) * 2;
-      if (yellow) Put(im, x, y, RampGold, 10 + n + shift);
-      else Put(im, x, y, RampGrey, 1 + n * 0.5f + shift * 0.3f);
+      if (yellow)
+        Put(im, x, y, RampGold, 10 + n + shift);
+      else
+        Put(im, x, y, RampGrey, 1 + n * 0.5f + shift * 0.3f);
     }
 }
 
@@ -325,9 +332,12 @@ void Tiles(Image& im, float shift, Ramp a, Ramp b) {
       bool odd = ((x / 32) + (y / 32)) & 1;
       int lx = x % 32, ly = y % 32;
       float level = 9 + Fbm(x, y, 16, 2, 141) * 2 + shift;
-      if (lx == 0 || ly == 0) level = 3;
-      else if (lx == 1 || ly == 1) level += 2;
-      else if (lx == 31 || ly == 31) level -= 2;
+      if (lx == 0 || ly == 0)
+        level = 3;
+      else if (lx == 1 || ly == 1)
+        level += 2;
+      else if (lx == 31 || ly == 31)
+        level -= 2;
       Put(im, x, y, odd ? b : a, odd ? level - 2 : level);
     }
 }
@@ -458,7 +468,9 @@ void Portal(Image& im, float shift, int frame, int frames) {
 }
 
 // Sandstone blocks in large courses.
-void Sandstone(Image& im, float shift) { Bricks(im, shift, RampSand, RampEarth, 32, 64, 241); }
+void Sandstone(Image& im, float shift) {
+  Bricks(im, shift, RampSand, RampEarth, 32, 64, 241);
+}
 
 // A hedge of small leaves with depth.
 void Moss(Image& im, float shift) {
@@ -473,15 +485,16 @@ void Moss(Image& im, float shift) {
 using Animator = std::function<void(Image&, float, int frame, int frames)>;
 
 struct Def {
-  Def(const char* name, Painter paint, bool variants = true, bool keyed = false, bool framed = false)
+  Def(const char* name, Painter paint, bool variants = true, bool keyed = false,
+      bool framed = false)
       : Name(name), Paint(std::move(paint)), Variants(variants), Keyed(keyed), Framed(framed) {}
   Def(const char* name, int frames, Animator animate, bool framed = false)
       : Name(name), Variants(false), Framed(framed), Frames(frames), Animate(std::move(animate)) {}
   const char* Name;
   Painter Paint;
-  bool Variants = true;  // also a dark variant
+  bool Variants = true; // also a dark variant
   bool Keyed = false;
-  bool Framed = false;  // drawn to fill one face, with its own border: not a repeating tile
+  bool Framed = false; // drawn to fill one face, with its own border: not a repeating tile
   int Frames = 1;
   Animator Animate;
 };
@@ -568,7 +581,7 @@ TextureSet BuildSet() {
   return set;
 }
 
-}  // namespace
+} // namespace
 
 int TextureSet::Number(const std::string& name) const {
   const TextureEntry* e = Find(name);
@@ -587,14 +600,13 @@ const TextureSet& WorldTextures() {
 }
 
 std::string TextureListText(const TextureSet& set) {
-  std::string out =
-      "; The world's texture list. The first image's palette is the main palette,\r\n"
-      "; the second image's palette gives the colours of flat faces.\r\n#IMAGES\r\n";
+  std::string out = "; The world's texture list. The first image's palette is the main palette,\r\n"
+                    "; the second image's palette gives the colours of flat faces.\r\n#IMAGES\r\n";
   for (size_t i = 0; i < set.Images.size(); ++i)
     out += std::to_string(i) + "=" + set.Images[i].File + "\r\n";
   out += "#TEXTURES\r\n";
   for (const TextureEntry& t : set.Textures)
-    out += std::to_string(t.Number) + "=" + std::to_string(t.First) + "-" +
-           std::to_string(t.Last) + "\r\n";
+    out += std::to_string(t.Number) + "=" + std::to_string(t.First) + "-" + std::to_string(t.Last) +
+           "\r\n";
   return out;
 }

@@ -14,14 +14,16 @@ void Tag(Bytes& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
 }
 
-}  // namespace
+} // namespace
 
 Bytes EncodeWav(const std::vector<float>& samples, int rate, int bits, int channels) {
   Bytes data;
   for (float s : samples) {
     float v = std::clamp(s, -1.0f, 1.0f);
-    if (bits == 8) data.push_back(uint8_t(std::lround(128 + v * 127)));
-    else Put(data, uint32_t(uint16_t(int16_t(std::lround(v * 32767)))), 2);
+    if (bits == 8)
+      data.push_back(uint8_t(std::lround(128 + v * 127)));
+    else
+      Put(data, uint32_t(uint16_t(int16_t(std::lround(v * 32767)))), 2);
   }
   if (data.size() & 1) data.push_back(bits == 8 ? 128 : 0);
   Bytes out;
@@ -31,7 +33,7 @@ Bytes EncodeWav(const std::vector<float>& samples, int rate, int bits, int chann
   Tag(out, "WAVE");
   Tag(out, "fmt ");
   Put(out, 16, 4);
-  Put(out, 1, 2);  // PCM
+  Put(out, 1, 2); // PCM
   Put(out, uint32_t(channels), 2);
   Put(out, uint32_t(rate), 4);
   Put(out, uint32_t(rate * channels * bits / 8), 4);

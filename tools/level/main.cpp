@@ -39,7 +39,8 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 // The script beside a source: the source's name with its extension replaced by ".scp".
 std::string SourceScriptName(const std::string& source) {
   size_t slash = source.find_last_of('/'), dot = source.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return source + ".scp";
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return source + ".scp";
   return source.substr(0, dot) + ".scp";
 }
 
@@ -85,14 +86,15 @@ int Source(const std::string& in, const std::string& out) {
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")))
     return Usage(stdout);
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
-  if (command == "source" && (argc == 3 || argc == 4)) return Source(argv[2], argc == 4 ? argv[3] : "");
+  if (command == "source" && (argc == 3 || argc == 4))
+    return Source(argv[2], argc == 4 ? argv[3] : "");
   if (command != "info" || argc != 3) return Usage(stderr);
 
   LevelFile file;
