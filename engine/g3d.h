@@ -11,14 +11,14 @@
 #include "engine/mesh.h"
 
 class Surface;
-struct G3DBackStuff;  // the back-end's own part of an engine instance
+struct G3DBackStuff; // the back-end's own part of an engine instance
 
 constexpr int32_t ImageCount = 32768;
 constexpr int32_t TextureCount = 32768;
 constexpr int32_t PictureCount = 4096;
 constexpr int32_t MaxLights = 256;
 constexpr int32_t FaceQueueSize = 10000;
-constexpr int32_t ImageSide = 128;  // texture images are 128 x 128
+constexpr int32_t ImageSide = 128; // texture images are 128 x 128
 
 // One texture entry: it shows images First..Last, Current now.
 struct TextureStuff {
@@ -40,7 +40,7 @@ struct PictureStuff {
 
 struct LightStuff {
   int32_t LightX = 0, LightY = 0, LightZ = 0;
-  int32_t LightReach = 1;  // the radius + 1
+  int32_t LightReach = 1; // the radius + 1
 };
 
 // One entry of the sort array: a queued face and its depth key.
@@ -60,7 +60,7 @@ struct G3DStuff {
   // Images and textures.
   std::array<uint8_t, 768> MainPalette{};
   std::array<uint8_t, 768> ColourPalette{};
-  std::vector<TextureStuff> Textures;  // TextureCount entries
+  std::vector<TextureStuff> Textures; // TextureCount entries
   int32_t LastTexture = 0;
 
   // The view.
@@ -87,7 +87,7 @@ struct G3DStuff {
   uint8_t StereoMask[3] = {0, 0, 0};
   bool FullScreen = false;
 
-  Surface* Form = nullptr;  // where frames are presented
+  Surface* Form = nullptr; // where frames are presented
   G3DBackStuff* Back = nullptr;
 };
 
@@ -107,8 +107,7 @@ void G3DLoadPicture(int32_t slot, const std::string& name, G3DStuff& g);
 // Copies the w x h rectangle at (x, y) of the source picture into the destination slot as
 // a new picture. Nothing when the source slot is empty or w or h is not positive; pixels
 // of the rectangle that lie outside the source are 0.
-void G3DCutPicture(int32_t source, int32_t x, int32_t y, int32_t w, int32_t h,
-                   int32_t destination);
+void G3DCutPicture(int32_t source, int32_t x, int32_t y, int32_t w, int32_t h, int32_t destination);
 // The interface pictures (slots 1, 2, 4, 5, 6) and then the two fonts (slots 50..249).
 void G3DLoadInterface(G3DStuff& g);
 // The two fonts only: SMALFONT cut into slots 50..149, BIGFONT into 150..249.
@@ -124,8 +123,8 @@ void G3DFullScreen(Surface* form, G3DStuff& g);
 void G3DWindowed(Surface* form, G3DStuff& g);
 void G3DSetPalette(Surface* form, G3DStuff& g);
 // Presents the finished frame with the view's top-left at (x, y) of the client area.
-void G3DShowFrame(Surface* form, bool stretch, int32_t x, int32_t y, int32_t width,
-                  int32_t height, G3DStuff& g);
+void G3DShowFrame(Surface* form, bool stretch, int32_t x, int32_t y, int32_t width, int32_t height,
+                  G3DStuff& g);
 void G3DClearScreen(uint8_t colour, G3DStuff& g);
 void G3DSetFogColour(G3DStuff& g, int32_t r, int32_t green, int32_t b);
 
@@ -136,8 +135,8 @@ void G3DSetCamera(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t pitch, i
 void G3DAddLight(int32_t x, int32_t y, int32_t z, G3DStuff& g, int32_t radius);
 // Queues the visible faces of a mesh placed at (x, y, z) with the given angles (note the
 // order: yaw, roll, pitch), base light level and transparency percent.
-void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t yaw,
-                int32_t roll, int32_t pitch, int32_t light, int32_t transparency, G3DStuff& g);
+void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t roll,
+                int32_t pitch, int32_t light, int32_t transparency, G3DStuff& g);
 // Draws the queue far to near, then empties the queue and the lights.
 void G3DRenderFaces(G3DStuff& g);
 // Whether a point is worth drawing: near the camera on all axes, or projected not too far

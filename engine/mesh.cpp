@@ -39,7 +39,7 @@ int64_t MeshSize(int64_t lastVertex, int64_t lastFace) {
   return lastVertex * 12 + lastFace * 16 + 28;
 }
 
-}  // namespace
+} // namespace
 
 ScratchMeshStuff& ScratchMesh() {
   ScratchMeshStuff& s = Scratch();

@@ -7,14 +7,14 @@
 
 // One triangle: eight unsigned 16-bit words, in the order of the ".3do" file.
 struct FaceStuff {
-  uint16_t V1 = 0;            // corner vertex; Kind 2: the sprite's position
-  uint16_t V2 = 0;            // corner vertex; Kind 2: sprite width in world units
-  uint16_t V3 = 0;            // corner vertex; Kind 2: sprite height in world units
-  uint16_t Material = 0;      // Kind 0..2: texture number; Kind 3 or more: colour number
-  uint16_t Orientation = 0;   // 0: texture half (0,0) (1,0) (1,1); 1: the other half
-  uint16_t DoubleSided = 0;   // 0: dropped when its back is turned to the camera
-  uint16_t Kind = 0;          // 0 textured, 1 colour-keyed, 2 directional sprite, 3+ flat
-  uint16_t Transparency = 0;  // percent added to the mesh's transparency
+  uint16_t V1 = 0;           // corner vertex; Kind 2: the sprite's position
+  uint16_t V2 = 0;           // corner vertex; Kind 2: sprite width in world units
+  uint16_t V3 = 0;           // corner vertex; Kind 2: sprite height in world units
+  uint16_t Material = 0;     // Kind 0..2: texture number; Kind 3 or more: colour number
+  uint16_t Orientation = 0;  // 0: texture half (0,0) (1,0) (1,1); 1: the other half
+  uint16_t DoubleSided = 0;  // 0: dropped when its back is turned to the camera
+  uint16_t Kind = 0;         // 0 textured, 1 colour-keyed, 2 directional sprite, 3+ flat
+  uint16_t Transparency = 0; // percent added to the mesh's transparency
 };
 static_assert(sizeof(FaceStuff) == 16);
 
@@ -64,7 +64,7 @@ void G3DMorphMesh(const MeshStuff* a, const MeshStuff* b, MeshStuff*& result, fl
 struct ScratchMeshStuff {
   int32_t VertexRoom = 0;
   int32_t FaceRoom = 0;
-  int64_t RecordedSize = 0;  // bytes of the largest mesh it was sized for
+  int64_t RecordedSize = 0; // bytes of the largest mesh it was sized for
   int32_t* X = nullptr;
   int32_t* Y = nullptr;
   int32_t* Z = nullptr;

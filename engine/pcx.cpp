@@ -10,9 +10,11 @@ int32_t Word(const std::vector<uint8_t>& file, size_t at) {
   return file[at] | (file[at + 1] << 8);
 }
 
-}  // namespace
+} // namespace
 
-int32_t PcxXmax(const std::vector<uint8_t>& file) { return Word(file, 8); }
+int32_t PcxXmax(const std::vector<uint8_t>& file) {
+  return Word(file, 8);
+}
 
 PcxImage DecodePcx(const std::vector<uint8_t>& file) {
   PcxImage image;

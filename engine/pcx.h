@@ -10,8 +10,8 @@
 struct PcxImage {
   int32_t Width = 0;
   int32_t Height = 0;
-  std::vector<uint8_t> Pixels;       // Width * Height indices, top row first
-  std::array<uint8_t, 768> Palette{};  // in planes: 256 red, 256 green, 256 blue
+  std::vector<uint8_t> Pixels;        // Width * Height indices, top row first
+  std::array<uint8_t, 768> Palette{}; // in planes: 256 red, 256 green, 256 blue
 };
 
 // Largest image the decoder allocates; a header that promises more gives an empty image.

@@ -50,7 +50,7 @@ void CutFont(int32_t first, int32_t cellW, int32_t cellH, int32_t gridW, int32_t
   }
 }
 
-}  // namespace
+} // namespace
 
 void G3DLoadFonts(G3DStuff& g) {
   G3DLoadPicture(0, "INTERF/SMALFONT.PCX", g);

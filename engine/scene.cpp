@@ -9,7 +9,9 @@
 
 G3DStuff::G3DStuff() : Textures(TextureCount) {}
 
-G3DStuff::~G3DStuff() { BackFree(Back); }
+G3DStuff::~G3DStuff() {
+  BackFree(Back);
+}
 
 void RotationMatrix(int32_t yaw, int32_t pitch, int32_t roll, float m[3][3]) {
   const float cy = G3DCos(yaw), sy = G3DSin(yaw);
@@ -81,8 +83,10 @@ void QuickSort(DrawOrderStuff* e, int32_t lo, int32_t hi) {
     const int32_t pivot = e[hi].Key;
     int32_t i = lo - 1, j = hi;
     do {
-      do ++i; while (e[i].Key > pivot && i < hi);
-      do --j; while (e[j].Key < pivot && j > lo);
+      do ++i;
+      while (e[i].Key > pivot && i < hi);
+      do --j;
+      while (e[j].Key < pivot && j > lo);
       std::swap(e[i], e[j]);
     } while (i < j);
     // Undo the last swap while moving the pivot into place.
@@ -101,7 +105,7 @@ void QuickSort(DrawOrderStuff* e, int32_t lo, int32_t hi) {
   }
 }
 
-}  // namespace
+} // namespace
 
 void SortDrawOrder(DrawOrderStuff* order, int32_t count) {
   if (count > 1) QuickSort(order, 0, count - 1);
@@ -122,7 +126,8 @@ void DrawText(const std::string& text, int32_t font, float x, float y, G3DStuff&
       continue;
     }
     // Only codes 32..131 have cells; others would draw whatever picture sits there.
-    if (c >= 32 && c <= 131) G3DDrawPicture(c - 32 + 50 + 100 * (big ? 1 : 0), true, 0, at, y, cellW, cellH, g);
+    if (c >= 32 && c <= 131)
+      G3DDrawPicture(c - 32 + 50 + 100 * (big ? 1 : 0), true, 0, at, y, cellW, cellH, g);
     at += advance;
   }
 }

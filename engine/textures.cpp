@@ -38,7 +38,7 @@ PcxImage LoadListImage(const std::string& name) {
   return DecodePcx(bytes);
 }
 
-}  // namespace
+} // namespace
 
 // Lines the list cannot use (no "=", an empty file name, no "-", numbers that are not
 // decimal or lie outside 0..32767) are skipped.

@@ -7,13 +7,13 @@
 
 // An 8-bit frame with its palette, as the software back-end presents it.
 struct IndexedFrame {
-  const uint8_t* Pixels = nullptr;  // the top screen row
+  const uint8_t* Pixels = nullptr; // the top screen row
   int32_t Width = 0;
   int32_t Height = 0;
-  int32_t Pitch = 0;                // bytes from one screen row to the next; negative: bottom-up
-  const uint8_t* Palette = nullptr; // 768 bytes in planes: 256 red, 256 green, 256 blue
-  bool Stretch = false;             // scale to the target rectangle when its size differs
-  int32_t X = 0, Y = 0, W = 0, H = 0;  // target rectangle in the client area
+  int32_t Pitch = 0;                  // bytes from one screen row to the next; negative: bottom-up
+  const uint8_t* Palette = nullptr;   // 768 bytes in planes: 256 red, 256 green, 256 blue
+  bool Stretch = false;               // scale to the target rectangle when its size differs
+  int32_t X = 0, Y = 0, W = 0, H = 0; // target rectangle in the client area
 };
 
 class Surface {

@@ -97,12 +97,13 @@ void G3DStereoOff(G3DStuff& g, Surface* form) {
   G3DSetPalette(form, g);
 }
 
-void G3DShowFrame(Surface* form, bool stretch, int32_t x, int32_t y, int32_t width,
-                  int32_t height, G3DStuff& g) {
+void G3DShowFrame(Surface* form, bool stretch, int32_t x, int32_t y, int32_t width, int32_t height,
+                  G3DStuff& g) {
   G3DBackStuff& soft = Soft(g);
   const size_t bytes = std::min(soft.View.size(), static_cast<size_t>(g.Width) * g.Height);
   if (g.StereoOn)
-    for (size_t i = 0; i < bytes; ++i) soft.View[i] = static_cast<uint8_t>(soft.View[i] + 16 * soft.Eye[i]);
+    for (size_t i = 0; i < bytes; ++i)
+      soft.View[i] = static_cast<uint8_t>(soft.View[i] + 16 * soft.Eye[i]);
   if (!form || g.Width <= 0 || g.Height <= 0) return;
   IndexedFrame frame;
   // Bottom-up: the top screen row is the bitmap's last line.

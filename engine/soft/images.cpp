@@ -17,7 +17,9 @@ G3DBackStuff& Soft(G3DStuff& g) {
   return *g.Back;
 }
 
-void BackFree(G3DBackStuff* back) { delete back; }
+void BackFree(G3DBackStuff* back) {
+  delete back;
+}
 
 std::string G3DMissingMessage(MissingKind kind, const std::string& name) {
   if (kind == MissingKind::Mesh) return "G3D: The 3D file " + name + " is missing";
@@ -31,12 +33,12 @@ namespace {
 std::array<uint8_t, 256> RemapTo(const uint8_t* mainPalette, const uint8_t* ownPalette) {
   std::array<uint8_t, 256> remap{};
   for (int32_t i = 1; i < 256; ++i)
-    remap[i] = NearestColour(mainPalette, ownPalette[i], ownPalette[256 + i],
-                             ownPalette[512 + i], 1, 254);
+    remap[i] =
+        NearestColour(mainPalette, ownPalette[i], ownPalette[256 + i], ownPalette[512 + i], 1, 254);
   return remap;
 }
 
-}  // namespace
+} // namespace
 
 void BackBeginTextureList(G3DStuff& g) {
   for (auto& image : Soft(g).Images) image.reset();

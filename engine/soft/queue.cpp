@@ -42,7 +42,7 @@ bool OffScreen(const G3DStuff& g, const int32_t s[6]) {
 }
 
 SoftFace* NewRecord(G3DStuff& g) {
-  if (g.FaceCount >= FaceQueueSize) return nullptr;  // a full queue drops further faces
+  if (g.FaceCount >= FaceQueueSize) return nullptr; // a full queue drops further faces
   return &g.Back->Faces[g.FaceCount++];
 }
 
@@ -61,8 +61,7 @@ void FillRecord(SoftFace& r, const Point corners[3], const Point points[3], int3
 }
 
 // Clips a face against the near plane, projects it and queues one or two triangles.
-void QueueFace(G3DStuff& g, const FaceStuff& f, const Point p[3], int32_t light,
-               int32_t level) {
+void QueueFace(G3DStuff& g, const FaceStuff& f, const Point p[3], int32_t light, int32_t level) {
   const int32_t near = g.Near;
   int32_t key = 0;
   for (int k = 0; k < 3; ++k)
@@ -114,12 +113,12 @@ void QueueFace(G3DStuff& g, const FaceStuff& f, const Point p[3], int32_t light,
 
 // A directional sprite: a camera-facing rectangle whose image is the view of the object
 // from the camera's direction, turned by the mesh's yaw.
-void QueueSprite(G3DStuff& g, const MeshStuff& mesh, const FaceStuff& f, const Point& p,
-                 int32_t x, int32_t z, int32_t yaw, int32_t light, int32_t level) {
+void QueueSprite(G3DStuff& g, const MeshStuff& mesh, const FaceStuff& f, const Point& p, int32_t x,
+                 int32_t z, int32_t yaw, int32_t light, int32_t level) {
   if (p.Z <= g.Near) return;
   const TextureStuff texture = f.Material < TextureCount ? g.Textures[f.Material] : TextureStuff{};
   int32_t n = WAdd(WSub(texture.Last, texture.First), 1);
-  if (n == 0) n = 1;  // would divide by zero; no content names such a range
+  if (n == 0) n = 1; // would divide by zero; no content names such a range
   const double dx = static_cast<double>(mesh.X[f.V1]) + x - g.CameraX;
   const double dz = static_cast<double>(mesh.Z[f.V1]) + z - g.CameraZ;
   int64_t a = Rounded(std::atan2(dz, dx) * 180.0 / M_PI);
@@ -145,10 +144,10 @@ void QueueSprite(G3DStuff& g, const MeshStuff& mesh, const FaceStuff& f, const P
   }
 }
 
-}  // namespace
+} // namespace
 
-void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t yaw,
-                int32_t roll, int32_t pitch, int32_t light, int32_t transparency, G3DStuff& g) {
+void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t roll,
+                int32_t pitch, int32_t light, int32_t transparency, G3DStuff& g) {
   if (!mesh) return;
   Soft(g);
   ScratchMeshStuff& s = ScratchMesh();
@@ -179,7 +178,7 @@ void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t 
     const FaceStuff& f = mesh->Faces[i];
     const int32_t percent = std::clamp(transparency + f.Transparency, 0, 100);
     const int32_t level = percent * 16 / 100;
-    if (f.V1 >= vertices) continue;  // corners beyond the vertices: nothing to draw
+    if (f.V1 >= vertices) continue; // corners beyond the vertices: nothing to draw
     const Point p1{s.X[f.V1], s.Y[f.V1], s.Z[f.V1]};
     if (f.Kind == KindSprite) {
       QueueSprite(g, *mesh, f, p1, x, z, yaw, light, level);
@@ -190,11 +189,14 @@ void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t 
     if (p[0].Z <= g.Near && p[1].Z <= g.Near && p[2].Z <= g.Near) continue;
     if (!f.DoubleSided) {
       const int32_t nx = WSub(WMul(WSub(p[1].Y, p[0].Y), WSub(p[2].Z, p[1].Z)),
-                              WMul(WSub(p[2].Y, p[1].Y), WSub(p[1].Z, p[0].Z))) >> 8;
+                              WMul(WSub(p[2].Y, p[1].Y), WSub(p[1].Z, p[0].Z))) >>
+                         8;
       const int32_t ny = WSub(WMul(WSub(p[1].Z, p[0].Z), WSub(p[2].X, p[1].X)),
-                              WMul(WSub(p[2].Z, p[1].Z), WSub(p[1].X, p[0].X))) >> 8;
+                              WMul(WSub(p[2].Z, p[1].Z), WSub(p[1].X, p[0].X))) >>
+                         8;
       const int32_t nz = WSub(WMul(WSub(p[1].X, p[0].X), WSub(p[2].Y, p[1].Y)),
-                              WMul(WSub(p[2].X, p[1].X), WSub(p[1].Y, p[0].Y))) >> 8;
+                              WMul(WSub(p[2].X, p[1].X), WSub(p[1].Y, p[0].Y))) >>
+                         8;
       int32_t cx = 0, cy = 0, cz = 0;
       Divide(WAdd(WAdd(p[0].X, p[1].X), p[2].X), 3, cx);
       Divide(WAdd(WAdd(p[0].Y, p[1].Y), p[2].Y), 3, cy);
@@ -215,15 +217,16 @@ int32_t LightAt(const G3DStuff& g, const LightStuff* lights, int32_t base, int32
   int64_t level = base;
   for (int32_t i = 0; i <= g.LastLight; ++i) {
     const LightStuff& l = lights[i];
-    if (l.LightReach <= 0) continue;  // a negative radius reaches nowhere
-    const double dx = static_cast<double>(l.LightX) - x, dy = static_cast<double>(l.LightY) - y, dz = static_cast<double>(l.LightZ) - z;
+    if (l.LightReach <= 0) continue; // a negative radius reaches nowhere
+    const double dx = static_cast<double>(l.LightX) - x, dy = static_cast<double>(l.LightY) - y,
+                 dz = static_cast<double>(l.LightZ) - z;
     const int64_t distance = Rounded(std::sqrt(dx * dx + dy * dy + dz * dz));
     level += 255 - std::min<int64_t>(255, (distance + 1) * 255 / l.LightReach);
   }
   return static_cast<int32_t>(std::clamp<int64_t>(level, 0, 255));
 }
 
-}  // namespace
+} // namespace
 
 void G3DRenderFaces(G3DStuff& g) {
   G3DBackStuff& soft = Soft(g);
@@ -232,7 +235,8 @@ void G3DRenderFaces(G3DStuff& g) {
     const float(&v)[3][3] = g.ViewMatrix;
     for (int32_t i = 0; i <= g.LastLight; ++i) {
       const LightStuff& l = g.Lights[i];
-      const double dx = static_cast<double>(l.LightX) - g.CameraX, dy = static_cast<double>(l.LightY) - g.CameraY,
+      const double dx = static_cast<double>(l.LightX) - g.CameraX,
+                   dy = static_cast<double>(l.LightY) - g.CameraY,
                    dz = static_cast<double>(l.LightZ) - g.CameraZ;
       lights[i] = {Rounded(v[0][0] * dx + v[0][1] * dy + v[0][2] * dz),
                    Rounded(v[1][0] * dx + v[1][1] * dy + v[1][2] * dz),

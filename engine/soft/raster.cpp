@@ -14,12 +14,12 @@ enum class Axis { X, Y, Z };
 struct Span {
   const G3DStuff* G;
   uint8_t* Bitmap;
-  const uint8_t* Shade;  // the ShadeTable row of the triangle's light
-  const uint8_t* Blend;  // the BlendTable level of the triangle
+  const uint8_t* Shade; // the ShadeTable row of the triangle's light
+  const uint8_t* Blend; // the BlendTable level of the triangle
   int32_t Level;
   bool Flat;
-  uint8_t Colour;        // flat faces
-  const uint8_t* Image;  // textured faces
+  uint8_t Colour;       // flat faces
+  const uint8_t* Image; // textured faces
   bool Keyed;
   bool Flip;
   Axis Along;
@@ -29,9 +29,12 @@ struct Span {
 
 int32_t Cross(const Span& s, const int32_t a[3], const int32_t b[3]) {
   switch (s.Along) {
-  case Axis::Z: return WSub(WMul(a[0], b[1]), WMul(a[1], b[0]));
-  case Axis::Y: return WSub(WMul(a[2], b[0]), WMul(a[0], b[2]));
-  default: return WSub(WMul(a[1], b[2]), WMul(a[2], b[1]));
+  case Axis::Z:
+    return WSub(WMul(a[0], b[1]), WMul(a[1], b[0]));
+  case Axis::Y:
+    return WSub(WMul(a[2], b[0]), WMul(a[0], b[2]));
+  default:
+    return WSub(WMul(a[1], b[2]), WMul(a[2], b[1]));
   }
 }
 
@@ -127,7 +130,7 @@ const uint8_t* FaceImage(G3DStuff& g, const SoftFace& f) {
   return g.Back->Images[number].get();
 }
 
-}  // namespace
+} // namespace
 
 void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
   Span s{};
@@ -142,7 +145,7 @@ void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
     s.Colour = s.Shade[g.Back->ColourRemap[f.Material & 255]];
   } else {
     s.Image = FaceImage(g, f);
-    if (!s.Image) return;  // an image the list never loaded: nothing to draw
+    if (!s.Image) return; // an image the list never loaded: nothing to draw
     s.Keyed = f.Kind == KindKeyed;
     s.Flip = f.Orientation == 1;
 
@@ -155,7 +158,8 @@ void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
       }
       return sum;
     };
-    s.NormScale = static_cast<int32_t>(std::min<int64_t>((lengthSq(0, 1) + lengthSq(0, 2)) / 70000 + 1, 10));
+    s.NormScale =
+        static_cast<int32_t>(std::min<int64_t>((lengthSq(0, 1) + lengthSq(0, 2)) / 70000 + 1, 10));
     for (int k = 0; k < 3; ++k) {
       s.P1[k] = c[k];
       s.E1[k] = WSub(c[3 + k], c[k]);

@@ -11,37 +11,37 @@
 #include "engine/g3d.h"
 
 constexpr int32_t BlendLevels = 17;
-constexpr int64_t BlendTableSize = int64_t{BlendLevels} * 256 * 256;  // 1,114,112 bytes
+constexpr int64_t BlendTableSize = int64_t{BlendLevels} * 256 * 256; // 1,114,112 bytes
 constexpr int32_t ImageBytes = ImageSide * ImageSide;
 
 // One queued triangle; a face clipped into two gives two records.
 struct SoftFace {
-  int32_t Corners[9];   // camera-space X, Y, Z of the face's corners before clipping
-  int32_t Points[9];    // camera-space corners of this triangle after clipping
-  int32_t Screen[6];    // screen X, Y of this triangle's corners
-  int32_t Material;     // texture number; for a sprite the image number
+  int32_t Corners[9]; // camera-space X, Y, Z of the face's corners before clipping
+  int32_t Points[9];  // camera-space corners of this triangle after clipping
+  int32_t Screen[6];  // screen X, Y of this triangle's corners
+  int32_t Material;   // texture number; for a sprite the image number
   int32_t Orientation;
   int32_t Key;
   int32_t Kind;
   int32_t Sprite;
-  int32_t Light[3];     // the mesh's light, then the light level of each corner (0..255)
-  int32_t Level;        // blend level 0..16
+  int32_t Light[3]; // the mesh's light, then the light level of each corner (0..255)
+  int32_t Level;    // blend level 0..16
 };
 
 struct G3DBackStuff {
   // Bitmaps of Width x (Height + 5) bytes, bottom-up: screen row r is line ViewHeight - r.
   std::vector<uint8_t> View;
-  std::vector<uint8_t> Eye;  // the second eye's, for the stereoscopic mode
-  std::array<uint8_t, 768> BitmapPalette{};  // the view bitmap's colour table
+  std::vector<uint8_t> Eye;                 // the second eye's, for the stereoscopic mode
+  std::array<uint8_t, 768> BitmapPalette{}; // the view bitmap's colour table
 
-  std::vector<std::unique_ptr<uint8_t[]>> Images;  // ImageCount slots of 128 x 128 indices
+  std::vector<std::unique_ptr<uint8_t[]>> Images; // ImageCount slots of 128 x 128 indices
   std::array<uint8_t, 256> ColourRemap{};
-  std::vector<uint8_t> BlendTable;  // level * 65536 + a * 256 + b
+  std::vector<uint8_t> BlendTable; // level * 65536 + a * 256 + b
   std::vector<uint8_t> SavedShade;
   std::array<uint8_t, 768> SavedPalette{};
 
-  std::vector<SoftFace> Faces;  // FaceQueueSize records
-  std::string CacheFolder;      // where the .POT cache goes when the content is read-only
+  std::vector<SoftFace> Faces; // FaceQueueSize records
+  std::string CacheFolder;     // where the .POT cache goes when the content is read-only
 };
 
 // The software part of an instance, made on first use.
@@ -57,13 +57,14 @@ void ComputeBlendTableSlowly(const uint8_t* palette, uint8_t* table);
 // Builds BlendTable from the ".POT" cache named after the list, or computes and writes it.
 void LoadBlendTable(G3DStuff& g, const std::string& listName);
 // The shade table for a fog colour over a palette.
-void ComputeShadeTable(const uint8_t* palette, int32_t r, int32_t green, int32_t b,
-                       uint8_t* table);
+void ComputeShadeTable(const uint8_t* palette, int32_t r, int32_t green, int32_t b, uint8_t* table);
 // The file names the cache of a list is read from and written to, in that order.
 std::vector<std::string> BlendCachePaths(const std::string& listName);
 
 // 32-bit arithmetic that wraps on overflow, as the renderer's integer formulas expect.
-inline int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+inline int32_t Wrap(int64_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
 inline int32_t WAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }

@@ -23,7 +23,7 @@ int32_t Mix(int32_t a, int32_t b, int32_t level) {
   return RoundSixteenth(16 * a + (b - a) * level);
 }
 
-}  // namespace
+} // namespace
 
 void ComputeBlendTableSlowly(const uint8_t* p, uint8_t* table) {
   for (int32_t level = 0; level < BlendLevels; ++level)
@@ -70,8 +70,10 @@ std::vector<std::string> BlendCachePaths(const std::string& listName) {
   // Beside the list when the content folder allows it, else in the user's cache folder,
   // named after the full path so that two content folders never share a table.
   std::string base;
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.cache";
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    base = std::string(home) + "/.cache";
   if (!base.empty()) {
     std::error_code ec;
     const std::string full =
@@ -107,7 +109,7 @@ bool ReadCache(const std::string& path, const uint8_t* palette, uint8_t* table, 
   return true;
 }
 
-}  // namespace
+} // namespace
 
 void LoadBlendTable(G3DStuff& g, const std::string& listName) {
   uint8_t* table = Soft(g).BlendTable.data();

@@ -17,8 +17,8 @@ public:
   uint8_t Index(int32_t x, int32_t y) const;
 
   int32_t Width = 0, Height = 0;
-  std::vector<uint8_t> Pixels;          // Width * Height indices, top row first
-  std::array<uint8_t, 768> Palette{};   // the frame's palette, in planes
+  std::vector<uint8_t> Pixels;        // Width * Height indices, top row first
+  std::array<uint8_t, 768> Palette{}; // the frame's palette, in planes
   std::array<uint8_t, 768> WindowPalette{};
   bool Stretch = false;
   int32_t X = 0, Y = 0, W = 0, H = 0;

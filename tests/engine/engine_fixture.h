@@ -42,7 +42,8 @@ protected:
 inline MeshStuff* MakeMesh(const std::vector<std::array<int32_t, 3>>& vertices,
                            const std::vector<FaceStuff>& faces) {
   MeshStuff* mesh = nullptr;
-  G3DNewMesh(mesh, static_cast<int32_t>(vertices.size()) - 1, static_cast<int32_t>(faces.size()) - 1);
+  G3DNewMesh(mesh, static_cast<int32_t>(vertices.size()) - 1,
+             static_cast<int32_t>(faces.size()) - 1);
   for (size_t i = 0; i < vertices.size(); ++i)
     mesh->X[i] = vertices[i][0], mesh->Y[i] = vertices[i][1], mesh->Z[i] = vertices[i][2];
   for (size_t i = 0; i < faces.size(); ++i) mesh->Faces[i] = faces[i];

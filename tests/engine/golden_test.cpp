@@ -33,7 +33,7 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Golden, EverySceneMatchesItsImage) {
   TempDir content;

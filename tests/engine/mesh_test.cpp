@@ -4,9 +4,8 @@
 using Meshes = EngineTest;
 
 TEST_F(Meshes, LoadsTheSmallestFile) {
-  const std::vector<uint8_t> file =
-      EncodeMesh({-5}, {6}, {70000}, {{0, 0, 0, 12, 1, 1, 3, 40}});
-  ASSERT_EQ(file.size(), 32u);  // 4 + 12 n + 16 m
+  const std::vector<uint8_t> file = EncodeMesh({-5}, {6}, {70000}, {{0, 0, 0, 12, 1, 1, 3, 40}});
+  ASSERT_EQ(file.size(), 32u); // 4 + 12 n + 16 m
   WriteBytes(Content / "ONE.3DO", file);
   MeshStuff* mesh = nullptr;
   G3DLoadMesh("one.3do", mesh);
@@ -19,12 +18,13 @@ TEST_F(Meshes, LoadsTheSmallestFile) {
   EXPECT_EQ(mesh->Faces[0].Transparency, 40);
   G3DFreeMesh(mesh);
   EXPECT_FALSE(mesh);
-  G3DFreeMesh(mesh);  // twice: the second does nothing
+  G3DFreeMesh(mesh); // twice: the second does nothing
 }
 
 TEST_F(Meshes, ShortFileLeavesZerosAndMissingFileIsFatal) {
-  std::vector<uint8_t> file = EncodeMesh({1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {{0, 1, 2, 1, 0, 0, 0, 0}});
-  file.resize(4 + 12 + 2);  // X complete, half of Y's first entry
+  std::vector<uint8_t> file =
+      EncodeMesh({1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {{0, 1, 2, 1, 0, 0, 0, 0}});
+  file.resize(4 + 12 + 2); // X complete, half of Y's first entry
   WriteBytes(Content / "SHORT.3DO", file);
   MeshStuff* mesh = nullptr;
   G3DLoadMesh("SHORT.3DO", mesh);
@@ -67,7 +67,7 @@ TEST_F(Meshes, CopyAndMorph) {
   G3DCopyMesh(a, copy);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->LastVertex, 1);
-  EXPECT_EQ(copy->VertexRoom, 3);  // one spare entry
+  EXPECT_EQ(copy->VertexRoom, 3); // one spare entry
   EXPECT_EQ(copy->X[1], 10);
   EXPECT_EQ(copy->Faces[0].Material, 5);
   MeshStuff* none = nullptr;
@@ -87,7 +87,7 @@ TEST_F(Meshes, CopyAndMorph) {
     EXPECT_EQ(result->Y[0], c.y0) << c.t;
     EXPECT_EQ(result->X[1], c.x1) << c.t;
     EXPECT_EQ(result->Y[1], c.y1) << c.t;
-    EXPECT_EQ(result->Faces[0].Material, 5);  // A's faces
+    EXPECT_EQ(result->Faces[0].Material, 5); // A's faces
     G3DFreeMesh(result);
   }
   // A result of A's vertex count keeps its own faces.

@@ -6,14 +6,15 @@
 
 namespace {
 
-std::vector<uint8_t> Header(int32_t xmax, int32_t ymax) {
-  std::vector<uint8_t> file(128, 0);
+std::vector<uint8_t> Header(int32_t xmax, int32_t ymax, const std::vector<uint8_t>& data = {}) {
+  std::vector<uint8_t> file(128 + data.size(), 0);
+  std::copy(data.begin(), data.end(), file.begin() + 128);
   file[8] = static_cast<uint8_t>(xmax), file[9] = static_cast<uint8_t>(xmax >> 8);
   file[10] = static_cast<uint8_t>(ymax), file[11] = static_cast<uint8_t>(ymax >> 8);
   return file;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Pcx, RoundTripsPixelsAndPalette) {
   Palette palette{};
@@ -24,14 +25,14 @@ TEST(Pcx, RoundTripsPixelsAndPalette) {
   EXPECT_EQ(image.Width, 6);
   EXPECT_EQ(image.Height, 3);
   EXPECT_EQ(image.Pixels, pixels);
-  EXPECT_EQ(image.Palette, palette);  // planes, from the file's interleaved triples
+  EXPECT_EQ(image.Palette, palette); // planes, from the file's interleaved triples
 }
 
 TEST(Pcx, RunLengthCode) {
   struct Case {
     const char* name;
     std::vector<uint8_t> data;
-    std::vector<uint8_t> pixels;  // of a 4 x 2 image
+    std::vector<uint8_t> pixels; // of a 4 x 2 image
   };
   const Case cases[] = {
       {"literal bytes", {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
@@ -41,19 +42,15 @@ TEST(Pcx, RunLengthCode) {
       {"data ends early", {7, 0xC3}, {7, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> file = Header(3, 1);
-    file.insert(file.end(), c.data.begin(), c.data.end());
-    EXPECT_EQ(DecodePcx(file).Pixels, c.pixels) << c.name;
+    EXPECT_EQ(DecodePcx(Header(3, 1, c.data)).Pixels, c.pixels) << c.name;
   }
 }
 
 TEST(Pcx, MalformedFilesDecodeWhatIsThere) {
-  EXPECT_EQ(DecodePcx({}).Pixels.size(), 1u);  // no header: Xmax = Ymax = 0
+  EXPECT_EQ(DecodePcx({}).Pixels.size(), 1u); // no header: Xmax = Ymax = 0
   EXPECT_EQ(PcxXmax({1, 2, 3}), 0);
   // A short file: no palette (all 0), pixels missing.
-  std::vector<uint8_t> file = Header(1, 1);
-  file.push_back(42);
-  const PcxImage image = DecodePcx(file);
+  const PcxImage image = DecodePcx(Header(1, 1, {42}));
   EXPECT_EQ(image.Pixels, (std::vector<uint8_t>{42, 0, 0, 0}));
   EXPECT_EQ(image.Palette, Palette{});
   // A header promising 65536 x 65536 pixels is not allocated.

@@ -10,8 +10,8 @@ TEST_F(PictureSlots, LoadsRemappedPixels) {
   ASSERT_EQ(p.Width, 32);
   ASSERT_EQ(p.Height, 16);
   EXPECT_EQ(p.Pixels[0], 0);
-  EXPECT_EQ(p.Pixels[2 * 32 + 2], 216);  // on the diagonal; the main palette maps to itself
-  G3DLoadPicture(4096, "PIC.PCX", G);     // no such slot: ignored
+  EXPECT_EQ(p.Pixels[2 * 32 + 2], 216); // on the diagonal; the main palette maps to itself
+  G3DLoadPicture(4096, "PIC.PCX", G);   // no such slot: ignored
   G3DLoadPicture(-1, "PIC.PCX", G);
 }
 
@@ -20,10 +20,10 @@ TEST_F(PictureSlots, WidthRuleAndMissingFile) {
   const Palette palette = TestMainPalette();
   WriteBytes(Content / "WIDE.PCX", EncodePcx(320, 200, std::vector<uint8_t>(64000, 5), palette));
   WriteBytes(Content / "ODD.PCX", EncodePcx(31, 4, std::vector<uint8_t>(124, 5), palette));
-  G3DLoadPicture(3, "WIDE.PCX", G);  // Xmax 319
+  G3DLoadPicture(3, "WIDE.PCX", G); // Xmax 319
   EXPECT_EQ(Pictures[3].Width, 320);
   try {
-    G3DLoadPicture(3, "ODD.PCX", G);  // Xmax 30
+    G3DLoadPicture(3, "ODD.PCX", G); // Xmax 30
     FAIL();
   } catch (const HostFatalError& e) {
     EXPECT_STREQ(e.what(), "G3D: The image ODD.PCX must have an odd width");
@@ -72,7 +72,7 @@ TEST_F(PictureSlots, FontsAreCutOnTheirGrids) {
   EXPECT_EQ(one.Pixels[1 * 3 + 1], 216);
   EXPECT_EQ(one.Pixels[5 * 3 + 0], 216);
   const PictureStuff& big = Pictures[150 + '1' - 32];
-  EXPECT_EQ(big.Pixels[2 * 8 + 1 + 2], 216);  // scaled twice, from (1, 2)
+  EXPECT_EQ(big.Pixels[2 * 8 + 1 + 2], 216); // scaled twice, from (1, 2)
   EXPECT_EQ(big.Pixels[2 * 8 + 1], 0);
   // Slot 0 holds the big sheet last.
   EXPECT_EQ(Pictures[0].Width, 144);

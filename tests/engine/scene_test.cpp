@@ -11,9 +11,9 @@ TEST_F(Scene, CameraLooksAlongItsYawAndPitch) {
   Start();
   struct Case {
     int32_t yaw, pitch;
-    float x, y, z;  // the depth row: the direction the camera looks
+    float x, y, z; // the depth row: the direction the camera looks
   };
-  const Case cases[] = {{0, 0, 0, 0, 1},     {8192, 0, 1, 0, 0}, {16384, 0, 0, 0, -1},
+  const Case cases[] = {{0, 0, 0, 0, 1},      {8192, 0, 1, 0, 0}, {16384, 0, 0, 0, -1},
                         {-8192, 0, -1, 0, 0}, {0, 8192, 0, 1, 0}, {0, -4096, 0, -0.7071f, 0.7071f}};
   for (const Case& c : cases) {
     G3DSetCamera(0, 0, 0, c.yaw, c.pitch, 0, G);
@@ -30,18 +30,18 @@ TEST_F(Scene, CameraLooksAlongItsYawAndPitch) {
 TEST_F(Scene, InView) {
   Start();
   G3DSetCamera(1000, 0, 0, 0, 0, 0, G);
-  EXPECT_TRUE(G3DInView(1280, G, 1000, 0, -1279));  // behind, but within the margin
+  EXPECT_TRUE(G3DInView(1280, G, 1000, 0, -1279)); // behind, but within the margin
   EXPECT_FALSE(G3DInView(1280, G, 1000, 0, -1280));
-  EXPECT_TRUE(G3DInView(0, G, 1000, 0, 10));         // exactly Near in front, centred
+  EXPECT_TRUE(G3DInView(0, G, 1000, 0, 10)); // exactly Near in front, centred
   EXPECT_FALSE(G3DInView(0, G, 1000, 0, 9));
   // The screen widened by half its width: sx = 127 x / z + 160 must lie in -160..479
   // (FocalX is 127 once the camera is set).
   EXPECT_TRUE(G3DInView(0, G, 1000 + 251, 0, 100));  // sx 478
-  EXPECT_FALSE(G3DInView(0, G, 1000 + 252, 0, 100));  // sx 480
+  EXPECT_FALSE(G3DInView(0, G, 1000 + 252, 0, 100)); // sx 480
   EXPECT_FALSE(G3DInView(0, G, 1000 - 252, 0, 100));
   // Vertically the same half width counts: sy = 120 - 127 y / z must lie in -160..399.
-  EXPECT_TRUE(G3DInView(0, G, 1000, -219, 100));   // sy 398
-  EXPECT_FALSE(G3DInView(0, G, 1000, -220, 100));  // sy 399
+  EXPECT_TRUE(G3DInView(0, G, 1000, -219, 100));  // sy 398
+  EXPECT_FALSE(G3DInView(0, G, 1000, -220, 100)); // sy 399
 }
 
 namespace {
@@ -52,8 +52,10 @@ void ReferenceSort(std::vector<DrawOrderStuff>& e, int lo, int hi) {
   const int32_t pivot = e[hi].Key;
   int i = lo - 1, j = hi;
   do {
-    do i++; while (e[i].Key > pivot && i < hi);
-    do j--; while (e[j].Key < pivot && j > lo);
+    do i++;
+    while (e[i].Key > pivot && i < hi);
+    do j--;
+    while (e[j].Key < pivot && j > lo);
     std::swap(e[i], e[j]);
   } while (i < j);
   const DrawOrderStuff old = e[j];
@@ -64,13 +66,13 @@ void ReferenceSort(std::vector<DrawOrderStuff>& e, int lo, int hi) {
   ReferenceSort(e, i + 1, hi);
 }
 
-}  // namespace
+} // namespace
 
 TEST(DrawOrder, QuicksortKeepsItsOrderOfEqualKeys) {
   std::mt19937 random(5);
   for (int round = 0; round < 50; ++round) {
     const int count = 1 + static_cast<int>(random() % 300);
-    const int spread = 1 + static_cast<int>(random() % 8);  // few distinct keys: many ties
+    const int spread = 1 + static_cast<int>(random() % 8); // few distinct keys: many ties
     std::vector<DrawOrderStuff> order(count);
     for (int i = 0; i < count; ++i) order[i] = {i, static_cast<int32_t>(random() % spread) - 3};
     std::vector<DrawOrderStuff> expected = order;
@@ -98,7 +100,7 @@ TEST_F(Scene, LightsAreCappedAndEmptiedByEveryScene) {
   EXPECT_EQ(G.Lights[255].LightX, 255);
   EXPECT_EQ(G.Lights[0].LightReach, 100);
   G3DClearScreen(7, G);
-  G3DRenderFaces(G);  // no faces: the frame stays as cleared
+  G3DRenderFaces(G); // no faces: the frame stays as cleared
   EXPECT_EQ(G.LastLight, -1);
   EXPECT_EQ(Pixel(160, 120), 7);
   G3DAddLight(0, 0, 0, G, 10);
@@ -127,4 +129,3 @@ TEST_F(Scene, TextIsDrawnCellByCellWithCarriageReturns) {
     EXPECT_EQ(Pixel(37, top + 3), 5) << height;
   }
 }
-

@@ -11,11 +11,12 @@ FaceStuff Flat(uint16_t colour, uint16_t doubleSided = 0, uint16_t transparency 
   return {0, 1, 2, colour, 0, doubleSided, KindFlat, transparency};
 }
 
-std::vector<std::array<int32_t, 3>> Triangle(int32_t z1, int32_t z2, int32_t z3, int32_t size = 50) {
+std::vector<std::array<int32_t, 3>> Triangle(int32_t z1, int32_t z2, int32_t z3,
+                                             int32_t size = 50) {
   return {{-size, -size, z1}, {0, size, z2}, {size, -size, z3}};
 }
 
-}  // namespace
+} // namespace
 
 class Soft : public EngineTest {
 protected:
@@ -53,7 +54,7 @@ TEST_F(Soft, CullingNearPlaneAndClipping) {
     const char* name;
     std::array<int32_t, 3> z;
     uint16_t doubleSided;
-    bool mirrored;  // corners in the other order: the back is turned to the camera
+    bool mirrored; // corners in the other order: the back is turned to the camera
     int records;
   };
   const Case cases[] = {
@@ -98,9 +99,10 @@ TEST_F(Soft, BlendLevelsKeysAndMalformedFaces) {
   G3DFreeMesh(mesh);
   // Corners beyond the vertices, an unknown texture, an image never loaded: no crash, and
   // nothing drawn where there is nothing to draw.
-  mesh = MakeMesh(Triangle(100, 100, 100),
-                  {{0, 1, 7, 9, 0, 1, KindFlat, 0}, {0, 1, 2, 6, 0, 1, KindTextured, 0},
-                   {0, 1, 2, 40000, 0, 1, KindTextured, 0}, {9, 9, 9, 3, 0, 0, KindSprite, 0}});
+  mesh = MakeMesh(Triangle(100, 100, 100), {{0, 1, 7, 9, 0, 1, KindFlat, 0},
+                                            {0, 1, 2, 6, 0, 1, KindTextured, 0},
+                                            {0, 1, 2, 40000, 0, 1, KindTextured, 0},
+                                            {9, 9, 9, 3, 0, 0, KindSprite, 0}});
   G.Textures[6] = {5, 5, 5};
   G3DClearScreen(3, G);
   G3DSetCamera(0, 0, 0, 0, 0, 0, G);
@@ -108,7 +110,7 @@ TEST_F(Soft, BlendLevelsKeysAndMalformedFaces) {
   EXPECT_EQ(G.FaceCount, 2);
   G.Textures[0].Current = 0;
   G3DRenderFaces(G);
-  EXPECT_NE(Pixel(160, 120), 3);  // the texture beyond 32767 shows image 0
+  EXPECT_NE(Pixel(160, 120), 3); // the texture beyond 32767 shows image 0
   G3DFreeMesh(mesh);
 }
 
@@ -126,11 +128,11 @@ TEST_F(Soft, CornerLights) {
   MeshStuff* mesh = MakeMesh(Triangle(100, 100, 100), {Flat(9)});
   struct Case {
     int32_t base, radius;
-    int32_t corner0;  // light level of the first corner, at (-50, -50, 100)
+    int32_t corner0; // light level of the first corner, at (-50, -50, 100)
   };
   const Case cases[] = {
-      {0, 99, 253},    // a light at the corner: 255 - (0 + 1) * 255 / 100
-      {0, 0, 0},       // radius 0 reaches nothing
+      {0, 99, 253}, // a light at the corner: 255 - (0 + 1) * 255 / 100
+      {0, 0, 0},    // radius 0 reaches nothing
       {-100, 199, -100 + 255 - 255 / 200},
       {-300, 1000, 0}, // clamped
       {300, -1, 255},  // a negative radius adds nothing; the sum is clamped
@@ -157,17 +159,17 @@ TEST_F(Soft, FlatColourUnderFogAndLight) {
   struct Case {
     int32_t r, g, b, light;
   };
-  for (const Case& c : {Case{0, 0, 0, 255}, Case{0, 0, 0, 0}, Case{0, 0, 255, 0}, Case{90, 30, 0, 128}}) {
+  for (const Case& c :
+       {Case{0, 0, 0, 255}, Case{0, 0, 0, 0}, Case{0, 0, 255, 0}, Case{90, 30, 0, 128}}) {
     G3DSetFogColour(G, c.r, c.g, c.b);
     G3DClearScreen(0, G);
     G3DSetCamera(0, 0, 0, 0, 0, 0, G);
     Add(flat, 0, 0, 300, c.light);
     G3DRenderFaces(G);
     const Palette& p = G.MainPalette;
-    const uint8_t expected = NearestColour(
-        p.data(), c.r + c.light * (p[colour] - c.r) / 256,
-        c.g + c.light * (p[256 + colour] - c.g) / 256, c.b + c.light * (p[512 + colour] - c.b) / 256,
-        1, 254);
+    const uint8_t expected = NearestColour(p.data(), c.r + c.light * (p[colour] - c.r) / 256,
+                                           c.g + c.light * (p[256 + colour] - c.g) / 256,
+                                           c.b + c.light * (p[512 + colour] - c.b) / 256, 1, 254);
     EXPECT_EQ(Pixel(160, 120), expected) << c.r << " " << c.g << " " << c.b << " " << c.light;
   }
   G3DFreeMesh(flat);
@@ -177,7 +179,7 @@ TEST_F(Soft, OpaqueSpansLeaveTheLastRowAndColumn) {
   MeshStuff* flat = nullptr;
   G3DLoadMesh("FLAT.3DO", flat);
   G3DClearScreen(77, G);
-  Add(flat, 0, 0, 60);  // covers the whole view
+  Add(flat, 0, 0, 60); // covers the whole view
   G3DRenderFaces(G);
   const uint8_t face = Pixel(160, 120);
   EXPECT_NE(face, 77);
@@ -217,37 +219,38 @@ TEST_F(Soft, FullyTransparentFacesLeaveTheScreen) {
   draw(50);
   const uint8_t colour = Shade(255, G.Back->ColourRemap[9]);
   EXPECT_EQ(Pixel(200, 100), Blend(8, colour, alone[(G.ViewHeight - 100) * 320 + 200]));
-  EXPECT_EQ(Pixel(160, 120), Blend(8, colour, Blend(8, colour, alone[(G.ViewHeight - 120) * 320 + 160])));
+  EXPECT_EQ(Pixel(160, 120),
+            Blend(8, colour, Blend(8, colour, alone[(G.ViewHeight - 120) * 320 + 160])));
   G3DFreeMesh(quad);
   G3DFreeMesh(flat);
 }
 
 TEST_F(Soft, TexturedFacesShowTheirImage) {
   MeshStuff* quad = nullptr;
-  G3DLoadMesh("KEYQUAD.3DO", quad);  // texture 2: the keyed disc
+  G3DLoadMesh("KEYQUAD.3DO", quad); // texture 2: the keyed disc
   G3DClearScreen(9, G);
   // Seen square on, 512 units at 512 deep: 127 pixels across.
   Add(quad, 0, 0, 512);
   G3DRenderFaces(G);
   const uint8_t* image = G.Back->Images[3].get();
-  EXPECT_EQ(Pixel(160, 120), Shade(255, image[64 * 128 + 64]));  // the disc's centre
-  EXPECT_EQ(Pixel(100, 62), 9);                                   // a corner: colour 0, a hole
-  EXPECT_EQ(Pixel(140, 120), Shade(255, image[64 * 128 + 44]));  // the outer ring
+  EXPECT_EQ(Pixel(160, 120), Shade(255, image[64 * 128 + 64])); // the disc's centre
+  EXPECT_EQ(Pixel(100, 62), 9);                                 // a corner: colour 0, a hole
+  EXPECT_EQ(Pixel(140, 120), Shade(255, image[64 * 128 + 44])); // the outer ring
   G3DFreeMesh(quad);
 }
 
 TEST_F(Soft, SpritesChooseTheirView) {
   MeshStuff* sprite = nullptr;
-  G3DLoadMesh("SPRITE.3DO", sprite);  // texture 3: images 10..17
+  G3DLoadMesh("SPRITE.3DO", sprite); // texture 3: images 10..17
   struct Case {
     int32_t cameraYaw, x, z, meshYaw;
     int32_t image;
   };
   const Case cases[] = {
-      {8192, 1000, 0, 0, 10},      // direction 0 degrees: a = 20, view 0
-      {0, 0, 1000, 0, 12},         // 90 degrees: a = 110, view 2
-      {0, 0, 1000, 8192, 10},      // the mesh turned by 90 degrees
-      {-8192, -1000, 0, 0, 14},    // 180 degrees: a = 200, view 4
+      {8192, 1000, 0, 0, 10},   // direction 0 degrees: a = 20, view 0
+      {0, 0, 1000, 0, 12},      // 90 degrees: a = 110, view 2
+      {0, 0, 1000, 8192, 10},   // the mesh turned by 90 degrees
+      {-8192, -1000, 0, 0, 14}, // 180 degrees: a = 200, view 4
   };
   for (const Case& c : cases) {
     G3DSetCamera(0, 0, 0, c.cameraYaw, 0, 0, G);
@@ -288,7 +291,7 @@ TEST_F(Soft, PicturesKeyedPlainAndStretched) {
   G3DDrawPicture(7, true, 50, 300 / 320.0f, 0, 32 / 320.0f, 16 / 240.0f, G);
   EXPECT_EQ(Pixel(300 + 3, 3), Blend(8, Shade(255, pic.Pixels[3 * 32 + 3]), 230));
   EXPECT_EQ(Pixel(319, 3), 230);
-  G3DDrawPicture(4000, true, 0, 0, 0, 1, 1, G);  // an empty slot: nothing
+  G3DDrawPicture(4000, true, 0, 0, 0, 1, 1, G); // an empty slot: nothing
   G3DDrawPicture(7, true, 0, 0.5f, 0.5f, 0, 0.1f, G);
   EXPECT_EQ(Pixel(160, 121), 230);
 }
@@ -297,12 +300,12 @@ TEST_F(Soft, StereoMixesTheTwoEyes) {
   const Palette normal = G.MainPalette;
   const std::vector<uint8_t> shade = G.ShadeTable;
   G3DStereoOn(255, 0, 0, 0, 255, 255, 30, G, &Screen);
-  G3DStereoOn(255, 0, 0, 0, 255, 255, 30, G, &Screen);  // twice keeps the saved palette
+  G3DStereoOn(255, 0, 0, 0, 255, 255, 30, G, &Screen); // twice keeps the saved palette
   // Entry 16 i + j: round(1.4 * ((X1 * i / 16 + X2 * j / 16) / 2)), at most 255.
-  EXPECT_EQ(G.MainPalette[238], 155);        // i = j = 14: (223 + 0) / 2 = 111
+  EXPECT_EQ(G.MainPalette[238], 155); // i = j = 14: (223 + 0) / 2 = 111
   EXPECT_EQ(G.MainPalette[256 + 238], 155);
-  EXPECT_EQ(G.MainPalette[15], 0);           // red of j = 15 alone
-  EXPECT_EQ(G.MainPalette[512 + 15], 167);   // blue: 239 / 2 = 119, 166.6
+  EXPECT_EQ(G.MainPalette[15], 0);         // red of j = 15 alone
+  EXPECT_EQ(G.MainPalette[512 + 15], 167); // blue: 239 / 2 = 119, 166.6
   EXPECT_EQ(Screen.WindowPalette[238], 155);
   // White at full light is intensity 14 in both eyes: combined 16 * 14 + 14.
   G3DLoadPicture(7, "PIC.PCX", G);
@@ -341,14 +344,14 @@ TEST_F(Soft, StereoDrawsTheDisplacedEyeIntoTheHighBits) {
 TEST_F(Soft, PresentsTopRowFirstWithTheBitmapPalette) {
   G3DClearScreen(4, G);
   G3DDrawPicture(-1, false, 0, 0, 0, 1, 1, G);
-  G.Back->View[static_cast<size_t>(G.ViewHeight - 0) * 320 + 5] = 99;  // screen (5, 0)
+  G.Back->View[static_cast<size_t>(G.ViewHeight - 0) * 320 + 5] = 99; // screen (5, 0)
   G3DShowFrame(&Screen, true, 10, 20, 320, 240, G);
   EXPECT_EQ(Screen.Width, 320);
   EXPECT_EQ(Screen.Height, 240);
   EXPECT_EQ(Screen.Index(5, 0), 99);
   EXPECT_EQ(Screen.Index(6, 0), 4);
   EXPECT_EQ(Screen.Palette, G.MainPalette);
-  EXPECT_FALSE(Screen.Stretch);  // same size: no stretching
+  EXPECT_FALSE(Screen.Stretch); // same size: no stretching
   EXPECT_EQ(Screen.X, 10);
   G3DShowFrame(&Screen, true, 0, 0, 640, 480, G);
   EXPECT_TRUE(Screen.Stretch);

@@ -2,16 +2,17 @@
 #include "tests/engine/test_content.h"
 
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
 void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 void Put16(std::vector<uint8_t>& out, size_t at, int32_t v) {
@@ -20,7 +21,8 @@ void Put16(std::vector<uint8_t>& out, size_t at, int32_t v) {
 }
 
 void Append32(std::vector<uint8_t>& out, int32_t v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+  for (int k = 0; k < 4; ++k)
+    out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
 }
 
 // Mesh under construction.
@@ -87,28 +89,33 @@ Builder Room(int32_t cells, int32_t size) {
 
 // Glyphs of 3 x 5 pixels, rows top first, for the font sheets.
 const char* Glyph(int c) {
-  static const char* const digits[] = {
-      "111101101101111", "010110010010111", "111001111100111", "111001111001111",
-      "101101111001001", "111100111001111", "111100111101111", "111001010010010",
-      "111101111101111", "111101111001111"};
+  static const char* const digits[] = {"111101101101111", "010110010010111", "111001111100111",
+                                       "111001111001111", "101101111001001", "111100111001111",
+                                       "111100111101111", "111001010010010", "111101111101111",
+                                       "111101111001111"};
   static const char* const letters[] = {
-      "010101111101101", "110101110101110", "011100100100011", "110101101101110",
-      "111100110100111", "111100110100100", "011100101101011", "101101111101101",
-      "111010010010111", "001001001101010", "101101110101101", "100100100100111",
-      "101111111101101", "110101101101101", "010101101101010", "110101110100100",
-      "010101101110011", "110101110101101", "011100010001110", "111010010010010",
-      "101101101101111", "101101101101010", "101101111111101", "101101010101101",
-      "101101010010010", "111001010100111"};
+      "010101111101101", "110101110101110", "011100100100011", "110101101101110", "111100110100111",
+      "111100110100100", "011100101101011", "101101111101101", "111010010010111", "001001001101010",
+      "101101110101101", "100100100100111", "101111111101101", "110101101101101", "010101101101010",
+      "110101110100100", "010101101110011", "110101110101101", "011100010001110", "111010010010010",
+      "101101101101111", "101101101101010", "101101111111101", "101101010101101", "101101010010010",
+      "111001010100111"};
   if (c >= '0' && c <= '9') return digits[c - '0'];
   if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
   if (c >= 'a' && c <= 'z') return letters[c - 'a'];
   switch (c) {
-  case '.': return "000000000000010";
-  case '!': return "010010010000010";
-  case '-': return "000000111000000";
-  case ':': return "000010000010000";
-  case ' ': return "000000000000000";
-  default: return "111101101101111";
+  case '.':
+    return "000000000000010";
+  case '!':
+    return "010010010000010";
+  case '-':
+    return "000000111000000";
+  case ':':
+    return "000010000010000";
+  case ' ':
+    return "000000000000000";
+  default:
+    return "111101101101111";
   }
 }
 
@@ -137,9 +144,11 @@ std::vector<uint8_t> Image(const std::function<uint8_t(int, int)>& at, int32_t w
   return pixels;
 }
 
-uint8_t Cube(int r, int g, int b) { return static_cast<uint8_t>(1 + r * 36 + g * 6 + b); }
+uint8_t Cube(int r, int g, int b) {
+  return static_cast<uint8_t>(1 + r * 36 + g * 6 + b);
+}
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> EncodePcx(int32_t width, int32_t height, const std::vector<uint8_t>& pixels,
                                const Palette& palette) {
@@ -215,51 +224,62 @@ void WriteTestContent(const std::string& folder) {
   for (int i = 1; i < 256; ++i)
     for (int c = 0; c < 3; ++c) shuffled[c * 256 + i] = main[c * 256 + (i * 7) % 216 + 1];
 
-  Save(root + "BASE.PCX", EncodePcx(128, 128, Image([](int x, int y) {
-    return Cube(x / 22, y / 22, (x + y) / 43);
-  }), main));
-  Save(root + "FLAT.PCX", EncodePcx(128, 128, Image([](int, int) { return uint8_t{1}; }),
-                                    TestColourPalette()));
+  Save(root + "BASE.PCX",
+       EncodePcx(128, 128, Image([](int x, int y) { return Cube(x / 22, y / 22, (x + y) / 43); }),
+                 main));
+  Save(root + "FLAT.PCX",
+       EncodePcx(128, 128, Image([](int, int) { return uint8_t{1}; }), TestColourPalette()));
   // Checker of two colours (indices 11 and 22 of its own palette) with a frame of index 33.
   Save(root + "CHECK.PCX", EncodePcx(128, 128, Image([](int x, int y) {
-    if (x < 4 || y < 4 || x > 123 || y > 123) return uint8_t{33};
-    return uint8_t(((x / 16 + y / 16) % 2) ? 11 : 22);
-  }), shuffled));
+                                       if (x < 4 || y < 4 || x > 123 || y > 123) return uint8_t{33};
+                                       return uint8_t(((x / 16 + y / 16) % 2) ? 11 : 22);
+                                     }),
+                                     shuffled));
   Save(root + "KEYED.PCX", EncodePcx(128, 128, Image([](int x, int y) {
-    const int dx = x - 64, dy = y - 64;
-    if (dx * dx + dy * dy > 60 * 60) return uint8_t{0};
-    return (dx * dx + dy * dy < 30 * 30) ? Cube(5, 5, 0) : Cube(0, 2, 5);
-  }), main));
+                                       const int dx = x - 64, dy = y - 64;
+                                       if (dx * dx + dy * dy > 60 * 60) return uint8_t{0};
+                                       return (dx * dx + dy * dy < 30 * 30) ? Cube(5, 5, 0)
+                                                                            : Cube(0, 2, 5);
+                                     }),
+                                     main));
   Save(root + "BRICK.PCX", EncodePcx(128, 128, Image([](int x, int y) {
-    const int row = y / 16, shift = row % 2 ? 16 : 0;
-    if (y % 16 == 0 || (x + shift) % 32 == 0) return uint8_t{230};
-    return Cube(4, 1 + (row % 2), 1);
-  }), main));
+                                       const int row = y / 16, shift = row % 2 ? 16 : 0;
+                                       if (y % 16 == 0 || (x + shift) % 32 == 0)
+                                         return uint8_t{230};
+                                       return Cube(4, 1 + (row % 2), 1);
+                                     }),
+                                     main));
   // Sprite views: a disc in the view's own colour with a bar on the side it shows.
   for (int view = 0; view < 8; ++view)
     Save(root + "VIEW" + std::to_string(view) + ".PCX",
          EncodePcx(128, 128, Image([view](int x, int y) {
-           const int dx = x - 64, dy = y - 64;
-           if (dx * dx + dy * dy > 56 * 56) return uint8_t{0};
-           if (y > 56 && y < 72 && x > 16 + view * 12 && x < 32 + view * 12) return uint8_t{216};
-           return Cube(view % 2 ? 5 : 1, (view / 2) % 2 ? 5 : 1, view / 4 ? 5 : 1);
-         }), main));
+                     const int dx = x - 64, dy = y - 64;
+                     if (dx * dx + dy * dy > 56 * 56) return uint8_t{0};
+                     if (y > 56 && y < 72 && x > 16 + view * 12 && x < 32 + view * 12)
+                       return uint8_t{216};
+                     return Cube(view % 2 ? 5 : 1, (view / 2) % 2 ? 5 : 1, view / 4 ? 5 : 1);
+                   }),
+                   main));
 
-  std::ofstream(root + "TEST.LST") << "Test texture list\r\n; comment line\r\n#images\r\n"
-                                      "0=BASE.PCX\r\n1 = flat.pcx\r\n2=CHECK.PCX\r\n3=KEYED.PCX\r\n"
-                                      "4=BRICK.PCX\r\n10=VIEW0.PCX\r\n11=VIEW1.PCX\r\n12=VIEW2.PCX\r\n"
-                                      "13=VIEW3.PCX\r\n14=VIEW4.PCX\r\n15=VIEW5.PCX\r\n16=VIEW6.PCX\r\n"
-                                      "17=VIEW7.PCX\r\n\r\n# TEXTURES\r\n0=0-0\r\n1=2-2\r\n2=3-3\r\n"
-                                      "3=10-17\r\n4=4-4\r\n5=2-4\r\n";
+  std::ofstream(root + "TEST.LST")
+      << "Test texture list\r\n; comment line\r\n#images\r\n"
+         "0=BASE.PCX\r\n1 = flat.pcx\r\n2=CHECK.PCX\r\n3=KEYED.PCX\r\n"
+         "4=BRICK.PCX\r\n10=VIEW0.PCX\r\n11=VIEW1.PCX\r\n12=VIEW2.PCX\r\n"
+         "13=VIEW3.PCX\r\n14=VIEW4.PCX\r\n15=VIEW5.PCX\r\n16=VIEW6.PCX\r\n"
+         "17=VIEW7.PCX\r\n\r\n# TEXTURES\r\n0=0-0\r\n1=2-2\r\n2=3-3\r\n"
+         "3=10-17\r\n4=4-4\r\n5=2-4\r\n";
 
   // Picture: a frame of colour 0 round a pattern, 32 x 16.
-  Save(root + "PIC.PCX", EncodePcx(32, 16, Image([](int x, int y) {
-    if (x < 2 || y < 2 || x > 29 || y > 13) return uint8_t{0};
-    if (x == y || x == y + 14) return uint8_t{216};
-    return Cube(x / 6, y / 3, 2);
-  }, 32, 16), main));
-  Save(root + "INTERF/SMALFONT.PCX",
-       EncodePcx(64, 56, FontSheet(64, 56, 3, 4, 8, 1, 0, 1), main));
+  Save(root + "PIC.PCX", EncodePcx(32, 16,
+                                   Image(
+                                       [](int x, int y) {
+                                         if (x < 2 || y < 2 || x > 29 || y > 13) return uint8_t{0};
+                                         if (x == y || x == y + 14) return uint8_t{216};
+                                         return Cube(x / 6, y / 3, 2);
+                                       },
+                                       32, 16),
+                                   main));
+  Save(root + "INTERF/SMALFONT.PCX", EncodePcx(64, 56, FontSheet(64, 56, 3, 4, 8, 1, 0, 1), main));
   Save(root + "INTERF/BIGFONT.PCX",
        EncodePcx(144, 112, FontSheet(144, 112, 8, 9, 16, 2, 1, 2), main));
 
@@ -282,11 +302,15 @@ void WriteTestContent(const std::string& folder) {
     u[ua] = 256, v[va] = 256;
     std::array<int64_t, 3> out{};
     out[axis] = sign;
-    if (side % 3 == 0) cube.Quad(o, u, v, out, static_cast<uint16_t>(30 + side), KindFlat);
-    else cube.Quad(o, u, v, out, side % 2 ? 4 : 1, KindTextured);
+    if (side % 3 == 0)
+      cube.Quad(o, u, v, out, static_cast<uint16_t>(30 + side), KindFlat);
+    else
+      cube.Quad(o, u, v, out, side % 2 ? 4 : 1, KindTextured);
   }
   Save(root + "CUBE.3DO", cube.Encode());
   Save(root + "ROOM.3DO", Room(8, 4096).Encode());
 }
 
-MeshStuff* MakeRoomMesh(int32_t cells, int32_t size) { return Room(cells, size).Make(); }
+MeshStuff* MakeRoomMesh(int32_t cells, int32_t size) {
+  return Room(cells, size).Make();
+}

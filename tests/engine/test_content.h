@@ -9,7 +9,7 @@
 
 #include "engine/mesh.h"
 
-using Palette = std::array<uint8_t, 768>;  // in planes, as the engine keeps it
+using Palette = std::array<uint8_t, 768>; // in planes, as the engine keeps it
 
 // A PCX file: header with Xmax and Ymax, run-length pixels, marker and palette.
 std::vector<uint8_t> EncodePcx(int32_t width, int32_t height, const std::vector<uint8_t>& pixels,

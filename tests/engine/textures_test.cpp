@@ -7,9 +7,11 @@
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
 
-}  // namespace
+} // namespace
 
 using TextureList = EngineTest;
 
@@ -24,7 +26,7 @@ TEST_F(TextureList, LoadsPalettesImagesAndTextures) {
   // CHECK holds main-palette colours under other numbers: index i is colour (i*7)%216+1.
   EXPECT_EQ(soft.Images[2][10 * 128 + 10], (22 * 7) % 216 + 1);
   EXPECT_EQ(soft.Images[2][0], (33 * 7) % 216 + 1);
-  EXPECT_EQ(soft.Images[3][0], 0);  // colour 0 stays 0
+  EXPECT_EQ(soft.Images[3][0], 0); // colour 0 stays 0
   for (int i = 1; i < 256; ++i)
     ASSERT_EQ(soft.ColourRemap[i],
               NearestColour(main.data(), colours[i], colours[256 + i], colours[512 + i], 1, 254));
@@ -51,7 +53,7 @@ TEST_F(TextureList, LinesAreNormalisedAndBadOnesSkipped) {
   EXPECT_FALSE(G.Back->Images[8]);
   EXPECT_EQ(G.ColourPalette, before);
   EXPECT_EQ(G.Textures[2].First, 5);
-  EXPECT_EQ(G.Textures[3].Last, 0);  // "1" has no "-"
+  EXPECT_EQ(G.Textures[3].Last, 0); // "1" has no "-"
   EXPECT_EQ(G.Textures[9].First, 3);
   EXPECT_EQ(G.LastTexture, 9);
 }
@@ -77,12 +79,12 @@ TEST_F(TextureList, AnimationStepsEveryEntryUpToTheLast) {
   Start();
   struct Case {
     int32_t first, last;
-    std::vector<int32_t> frames;  // Current after each step
+    std::vector<int32_t> frames; // Current after each step
   };
   const Case cases[] = {{7, 7, {7, 7, 7}}, {3, 1, {2, 1, 3, 2, 1, 3}}, {1, 3, {2, 3, 1, 2}}};
   for (const Case& c : cases) {
     G.Textures[1] = {c.first, c.last, c.first};
-    G.Textures[6] = {1, 3, 1};  // above LastTexture (5): never animated
+    G.Textures[6] = {1, 3, 1}; // above LastTexture (5): never animated
     for (int32_t frame : c.frames) {
       G3DAnimateTextures(G);
       EXPECT_EQ(G.Textures[1].Current, frame) << c.first << "-" << c.last;

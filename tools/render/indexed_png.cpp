@@ -52,7 +52,7 @@ uint8_t Paeth(int a, int b, int c) {
   return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
-}  // namespace
+} // namespace
 
 bool WriteIndexedPng(const std::string& path, const IndexedImage& image) {
   if (image.Width <= 0 || image.Height <= 0 ||
@@ -66,7 +66,8 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image) {
   Chunk(out, "IHDR", header);
   std::vector<uint8_t> palette;
   for (int c = 0; c < 256; ++c)
-    for (int channel = 0; channel < 3; ++channel) palette.push_back(image.Palette[channel * 256 + c]);
+    for (int channel = 0; channel < 3; ++channel)
+      palette.push_back(image.Palette[channel * 256 + c]);
   Chunk(out, "PLTE", palette);
   std::vector<uint8_t> raw;
   raw.reserve(image.Pixels.size() + image.Height);
@@ -131,10 +132,14 @@ bool ReadIndexedPng(const std::string& path, IndexedImage& image) {
     for (size_t x = 0; x < w; ++x) {
       const int a = x ? row[x - 1] : 0, b = up ? up[x] : 0, c = (x && up) ? up[x - 1] : 0;
       int predicted = 0;
-      if (filter == 1) predicted = a;
-      else if (filter == 2) predicted = b;
-      else if (filter == 3) predicted = (a + b) / 2;
-      else if (filter == 4) predicted = Paeth(a, b, c);
+      if (filter == 1)
+        predicted = a;
+      else if (filter == 2)
+        predicted = b;
+      else if (filter == 3)
+        predicted = (a + b) / 2;
+      else if (filter == 4)
+        predicted = Paeth(a, b, c);
       row[x] = static_cast<uint8_t>(in[x] + predicted);
     }
   }

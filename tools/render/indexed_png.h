@@ -10,8 +10,8 @@
 struct IndexedImage {
   int32_t Width = 0;
   int32_t Height = 0;
-  std::vector<uint8_t> Pixels;          // Width * Height indices, top row first
-  std::array<uint8_t, 768> Palette{};   // in planes: 256 red, 256 green, 256 blue
+  std::vector<uint8_t> Pixels;        // Width * Height indices, top row first
+  std::array<uint8_t, 768> Palette{}; // in planes: 256 red, 256 green, 256 blue
 };
 
 // Writes a colour-type-3 PNG with a 256-entry palette; false on failure.

@@ -20,7 +20,7 @@ void Usage(FILE* to) {
                SceneFormatHelp);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   std::string scene, out, data = ".";

@@ -11,7 +11,8 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_surface.h"
 
-const char* const SceneFormatHelp = R"(Scene files: one engine call per line; blank lines and lines starting with # are
+const char* const SceneFormatHelp =
+    R"(Scene files: one engine call per line; blank lines and lines starting with # are
 skipped. Numbers are decimal (integers unless said); file names are content names.
 
   start W H                         start the engine with a W x H view
@@ -40,7 +41,7 @@ namespace {
 
 struct Line {
   std::vector<std::string> Words;
-  std::string Quoted;  // the text of a quoted argument
+  std::string Quoted; // the text of a quoted argument
   bool HasQuoted = false;
 };
 
@@ -182,10 +183,10 @@ private:
   int32_t Slot = 0;
 };
 
-}  // namespace
+} // namespace
 
 bool RunScene(const std::string& text, IndexedImage& frame, std::string& error) {
-  HeadlessHost host;  // engine failures become exceptions with the engine's message
+  HeadlessHost host; // engine failures become exceptions with the engine's message
   for (PictureStuff& picture : Pictures) picture = PictureStuff{};
   Runner runner(frame);
   std::istringstream in(text);
