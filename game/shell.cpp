@@ -13,6 +13,7 @@
 #include "world/cube.h"
 #include "world/level.h"
 #include "world/shell.h"
+#include "world/world_sound.h"
 
 G3DStuff GameView;
 Surface* GameSurface = nullptr;
@@ -133,6 +134,7 @@ void InitGame() {
   VideoPlaying = false;
   OpenSound();
   SetHearRange(8192, GameView);
+  WorldG3D = &GameView;
   LoadSound("INTERF\\CHOIX.WAV", ChoiceSound);
   LoadSound("INTERF\\CLIC.WAV", ClickSound);
   LoadSound("INTERF\\TIMER.WAV", TimerSound);

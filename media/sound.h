@@ -29,15 +29,22 @@ public:
   // Bytes of sample data.
   uint32_t Size = 0;
   std::string FileName;
+
+private:
+  uint32_t Position = 0;  // where Play starts
+  int Voice = -1;         // the plain voice it last played on
 };
 
 // Whether a sound device was opened; false until one is.
 bool SoundOn();
 
-// Opens the device once per run. With no device the flag stays off.
+// Opens the device once per run (SetSoundDevice). With no device the flag stays off.
 void OpenSound();
+// Closes the device; the sound-on flag goes off.
+void CloseSound();
 void SetHearRange(int32_t range, G3DStuff& g3d);
-// Releases what the variable held and loads the file into a new buffer.
+// Releases what the variable held and loads the file (a content name) into a new buffer.
+// A missing file gives a silent buffer; a malformed one is reported and is silent too.
 void LoadSound(const std::string& fileName, TSoundBuffer*& buffer);
 // Plays the sample once from its start, or looping.
 void PlaySound(TSoundBuffer*& buffer, bool loop);

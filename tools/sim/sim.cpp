@@ -20,6 +20,7 @@
 #include "world/cube.h"
 #include "world/level.h"
 #include "world/shell.h"
+#include "world/world_sound.h"
 
 bool ParseInputScript(const std::string& text, std::vector<InputRun>& runs, std::string& error) {
   std::istringstream lines(text);
@@ -138,6 +139,7 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
   try {
     GameSurface = &surface;
     GameWindow = nullptr;
+    WorldG3D = &GameView;
     SeedRandomFromClock();
     ForgetBank();
     ForgetFogColour();
