@@ -17,8 +17,8 @@ struct ToolRun {
 
 // Runs vorlin-level with the arguments; stdout and stderr together when merge is set.
 ToolRun RunLevelTool(const std::string& args, bool merge = false) {
-  std::string command = std::string(VORLIN_BIN_DIR) + "/vorlin-level " + args +
-                        (merge ? " 2>&1" : " 2>/dev/null");
+  std::string command =
+      std::string(VORLIN_BIN_DIR) + "/vorlin-level " + args + (merge ? " 2>&1" : " 2>/dev/null");
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
@@ -27,21 +27,20 @@ ToolRun RunLevelTool(const std::string& args, bool merge = false) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-}  // namespace
+} // namespace
 
 TEST(LevelTool, InfoDescribesAHandMadeLevel) {
   TempDir dir;
   WriteBytes(dir / "l.lev", MakeLevelBytes(3, 1, 2, {{256, 768, 1280, 8192}}, 1));
   ToolRun r = RunLevelTool("info " + (dir / "l.lev"));
   ASSERT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Out,
-            "{\"bank\":\"STANDARD.BNK\",\"size\":[3,1,2],\"start\":[1,2,3,8192],"
-            "\"exit\":[4,5,6],\"description\":\"A \\\"quoted\\\" level\","
-            "\"author\":\"Somebody\",\"sky\":2,\"sentry_count\":1,\"random_seed\":4242,"
-            "\"sentries\":[[256,768,1280,8192]],\"fog\":[10,20,30],"
-            "\"clip_spots\":[[4,7,8,9,3]],\"events\":[[9,5,1,2,3,4,1234,2]],"
-            "\"objects\":{\"0\":1,\"1\":1,\"2\":1,\"3\":1,\"4\":1,\"5\":1},"
-            "\"light_sum\":774,\"stretch_sum\":15}\n");
+  EXPECT_EQ(r.Out, "{\"bank\":\"STANDARD.BNK\",\"size\":[3,1,2],\"start\":[1,2,3,8192],"
+                   "\"exit\":[4,5,6],\"description\":\"A \\\"quoted\\\" level\","
+                   "\"author\":\"Somebody\",\"sky\":2,\"sentry_count\":1,\"random_seed\":4242,"
+                   "\"sentries\":[[256,768,1280,8192]],\"fog\":[10,20,30],"
+                   "\"clip_spots\":[[4,7,8,9,3]],\"events\":[[9,5,1,2,3,4,1234,2]],"
+                   "\"objects\":{\"0\":1,\"1\":1,\"2\":1,\"3\":1,\"4\":1,\"5\":1},"
+                   "\"light_sum\":774,\"stretch_sum\":15}\n");
 }
 
 TEST(LevelTool, InfoRefusesADamagedFileWithTheReadersMessage) {
@@ -58,7 +57,7 @@ TEST(LevelTool, InfoRefusesADamagedFileWithTheReadersMessage) {
 
 TEST(Json, StringsAndNumbers) {
   EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
-  EXPECT_EQ(JsonString("\xE9"), "\"\xC3\xA9\"");  // Latin-1 e-acute as UTF-8
+  EXPECT_EQ(JsonString("\xE9"), "\"\xC3\xA9\""); // Latin-1 e-acute as UTF-8
   EXPECT_EQ(JsonNumber(256.0f), "256");
   EXPECT_EQ(JsonNumber(0.1f), "0.1");
   EXPECT_EQ(JsonNumber(-1.5f), "-1.5");

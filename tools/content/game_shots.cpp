@@ -2,6 +2,7 @@
 // renderer, headless.
 #include "tools/content/game_shots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "content/settings.h"
 #include "content/title_lines.h"
 #include "engine/g3d.h"
+#include "engine/palette.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_surface.h"
 #include "media/content_path.h"
@@ -89,7 +91,68 @@ Shot EndShot(HeadlessSurface& surface, G3DStuff& g) {
   return Capture("end", surface, g);
 }
 
+// Engine angle units of a direction: yaw from +z toward +x, pitch upward.
+int32_t Angle(float y, float x) {
+  return int32_t(std::lround(std::atan2(y, x) * 16384 / 3.1415));
+}
+
+Shot MeshShot(const std::string& name, HeadlessSurface& surface, G3DStuff& g) {
+  MeshStuff* mesh = nullptr;
+  G3DLoadMesh(name, mesh);
+  float radius = 1;
+  for (int i = 0; i <= mesh->LastVertex; ++i)
+    radius = std::max({radius, std::fabs(float(mesh->X[i])), std::fabs(float(mesh->Y[i])),
+                       std::fabs(float(mesh->Z[i]))});
+  G3DClearScreen(NearestColour(g.MainPalette.data(), 44, 48, 62, 1, 254), g);
+  bool sky = name.find("SKY") != std::string::npos;
+  bool fade = name.find("Transi") != std::string::npos;
+  if (sky) {
+    G3DSetCamera(0, 0, 0, 0, 1400, 0, g);
+    G3DAddLight(0, 0, 0, g, 1000000);
+    G3DAddMesh(mesh, 0, 0, 0, 0, 0, 0, 0, 0, g);
+  } else if (fade) {
+    G3DClearScreen(NearestColour(g.MainPalette.data(), 150, 150, 156, 1, 254), g);
+    for (int i = 0; i <= mesh->LastVertex; ++i) mesh->X[i] *= 2, mesh->Y[i] *= 2;
+    mesh->LastFace = 7; // a fade half way: 8 of its 16 faces
+    G3DSetCamera(0, 0, 0, 0, 0, 0, g);
+    G3DAddLight(0, 0, 0, g, 10000);
+    G3DAddMesh(mesh, 0, 0, 170, 0, 0, 0, 0, 0, g);
+    mesh->LastFace = 15;
+  } else {
+    float scale = std::max(radius, 300.0f) / 300;
+    float cx = -330 * scale, cy = 240 * scale, cz = -540 * scale;
+    G3DSetCamera(int32_t(cx), int32_t(cy), int32_t(cz), Angle(-cx, -cz),
+                 Angle(-cy, std::hypot(cx, cz)), 0, g);
+    G3DAddLight(int32_t(cx), int32_t(cy), int32_t(cz), g, int32_t(1800 * scale));
+    G3DAddMesh(mesh, 0, 0, 0, 0, 0, 0, 0, 0, g);
+  }
+  G3DRenderFaces(g);
+  G3DFreeMesh(mesh);
+  return Capture(name.substr(name.rfind('/') + 1), surface, g);
+}
+
 } // namespace
+
+std::vector<Shot> MeshShots(const std::string& contentDir, const std::vector<std::string>& meshes,
+                            int size) {
+  HeadlessHost host;
+  SetContentRoot(contentDir);
+  std::vector<Shot> shots;
+  try {
+    G3DStuff g;
+    HeadlessSurface surface;
+    G3DStart(size, size, g, &surface);
+    ForgetBank();
+    LoadBank("Standard.bnk", "High", g);
+    G3DSetPalette(&surface, g);
+    ForgetFogColour();
+    ApplyFogColour(44, 48, 62, g);
+    for (const std::string& m : meshes) shots.push_back(MeshShot(m, surface, g));
+  } catch (const HostFatalError& e) {
+    throw std::runtime_error(e.what());
+  }
+  return shots;
+}
 
 std::vector<Shot> GameShots(const std::string& contentDir, int width, int height) {
   HeadlessHost host;

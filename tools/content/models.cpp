@@ -75,7 +75,9 @@ struct SkyBand {
 
 void SkyDome(MeshBuilder& b, const std::vector<SkyBand>& bands, int stars, uint8_t sun,
              float sunElevation, float sunSize) {
-  const float R = 20000;
+  // Kept small: the sky is a scene of its own, so its size does not show, and the software
+  // renderer's arithmetic loses whole faces at coordinates of some 16000 units and more.
+  const float R = 4000, k = R / 20000;
   int seg = Seg(b, 16, 8);
   auto colourAt = [&](float elevation) {
     uint8_t c = bands.front().Colour;
@@ -83,8 +85,8 @@ void SkyDome(MeshBuilder& b, const std::vector<SkyBand>& bands, int stars, uint8
       if (elevation >= band.Elevation) c = band.Colour;
     return c;
   };
-  std::vector<float> lats = {-90, -30, -8, 0, 8, 20, 35, 55, 90};
-  if (!b.High) lats = {-90, -10, 0, 15, 40, 90};
+  std::vector<float> lats = {-90, -60, -30, -8, 0, 8, 20, 35, 55, 75, 90};
+  if (!b.High) lats = {-90, -40, -10, 0, 15, 40, 90};
   for (size_t j = 0; j + 1 < lats.size(); ++j)
     for (int i = 0; i < seg; ++i) {
       float l0 = lats[j] * Pi / 180, l1 = lats[j + 1] * Pi / 180;
@@ -103,7 +105,7 @@ void SkyDome(MeshBuilder& b, const std::vector<SkyBand>& bands, int stars, uint8
     }
   for (int i = 0; i < (b.High ? stars : stars / 3); ++i) {
     float lon = HashUnit(i, 1, 77) * 2 * Pi, lat = (6 + HashUnit(i, 2, 77) * 80) * Pi / 180;
-    float r = 13000, size = 50 + HashUnit(i, 3, 77) * 70;
+    float r = R * 0.65f, size = (50 + HashUnit(i, 3, 77) * 70) * k;
     Vec3 c = {r * std::cos(lat) * std::cos(lon), r * std::sin(lat),
               r * std::cos(lat) * std::sin(lon)};
     Vec3 u = {-std::sin(lon) * size, 0, std::cos(lon) * size};
@@ -113,7 +115,8 @@ void SkyDome(MeshBuilder& b, const std::vector<SkyBand>& bands, int stars, uint8
                {c.X, c.Y + v.Y, c.Z}, Flat(col, 0, true), {0, 0, 0}, true);
   }
   if (sunSize > 0) {
-    float lat = sunElevation * Pi / 180, r = 14000;
+    float lat = sunElevation * Pi / 180, r = R * 0.7f;
+    sunSize *= k;
     Vec3 c = {0, r * std::sin(lat), r * std::cos(lat)};
     int n = Seg(b, 12, 6);
     for (int i = 0; i < n; ++i) {

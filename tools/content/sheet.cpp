@@ -107,103 +107,6 @@ struct Sheet {
   }
 };
 
-struct V3 {
-  float X, Y, Z;
-};
-
-V3 Sub(V3 a, V3 b) {
-  return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
-}
-V3 Cross(V3 a, V3 b) {
-  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-}
-float Dot(V3 a, V3 b) {
-  return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
-}
-
-// Draws a mesh into a tile: turned to show its front (-z) and one side, lit from the upper
-// left, back faces dropped as the game drops them.
-void DrawMesh(Sheet& s, const Mesh3do& m, int x0, int y0, int size, bool sky) {
-  std::vector<float> depth(size_t(size) * size, 1e30f);
-  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-  for (size_t i = 0; i < m.X.size(); ++i) {
-    float v[3] = {float(m.X[i]), float(m.Y[i]), float(m.Z[i])};
-    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
-  }
-  V3 centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-  float radius = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1.0f}) * 0.6f;
-  // Whatever fits in a cell is drawn at the scale of a cell, centred on it, so that the
-  // frames of an animation show their motion.
-  bool inCell = std::max({-lo[0], -lo[1], -lo[2], hi[0], hi[1], hi[2]}) <= 320;
-  if (inCell) radius = 300, centre = {0, 0, 0};
-  float yaw = sky ? 0.3f : 0.55f, pitch = sky ? -0.35f : 0.45f;
-  float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
-  auto toCamera = [&](V3 p) {
-    if (!sky) p = Sub(p, centre);
-    V3 a = {p.X * cy - p.Z * sy, p.Y, p.X * sy + p.Z * cy};
-    V3 b = {a.X, a.Y * cp - a.Z * sp, a.Y * sp + a.Z * cp};
-    if (!sky) b.Z += radius * 3;
-    return b;
-  };
-  float focal = sky ? size * 0.5f : size * 1.25f;
-  V3 light = {-0.4f, 0.7f, -0.6f};
-  for (const Face3do& f : m.Faces) {
-    if (f.V1 >= m.X.size() || f.V2 >= m.X.size() || f.V3 >= m.X.size()) continue;
-    V3 p[3];
-    uint16_t vi[3] = {f.V1, f.V2, f.V3};
-    for (int k = 0; k < 3; ++k)
-      p[k] = toCamera({float(m.X[vi[k]]), float(m.Y[vi[k]]), float(m.Z[vi[k]])});
-    V3 n = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
-    V3 sum = {p[0].X + p[1].X + p[2].X, p[0].Y + p[1].Y + p[2].Y, p[0].Z + p[1].Z + p[2].Z};
-    if (!f.DoubleSided && Dot(sum, n) > 0) continue;
-    if (p[0].Z < 1 || p[1].Z < 1 || p[2].Z < 1) continue;
-    float len = std::sqrt(Dot(n, n));
-    float shade =
-        0.5f + 0.5f * std::fabs(len > 0 ? Dot(n, light) / len / std::sqrt(Dot(light, light)) : 0);
-    if (sky) shade = 1;
-    float sx[3], syy[3];
-    for (int k = 0; k < 3; ++k)
-      sx[k] = size / 2 + focal * p[k].X / p[k].Z, syy[k] = size / 2 - focal * p[k].Y / p[k].Z;
-    float u[3] = {0, 1, 1}, v[3] = {0, 0, 1};
-    if (f.Orientation == 1) u[0] = 1, v[0] = 1, u[1] = 0, v[1] = 1, u[2] = 0, v[2] = 0;
-    const Decoded* tex = nullptr;
-    if (f.Kind < 3 && f.Material < s.TextureImages.size() &&
-        s.TextureImages[f.Material].Pixels.Width == 128)
-      tex = &s.TextureImages[f.Material];
-    float area = (sx[1] - sx[0]) * (syy[2] - syy[0]) - (sx[2] - sx[0]) * (syy[1] - syy[0]);
-    if (std::fabs(area) < 1e-6f) continue;
-    int bx0 = std::max(0, int(std::floor(std::min({sx[0], sx[1], sx[2]})))),
-        bx1 = std::min(size - 1, int(std::ceil(std::max({sx[0], sx[1], sx[2]})))),
-        by0 = std::max(0, int(std::floor(std::min({syy[0], syy[1], syy[2]})))),
-        by1 = std::min(size - 1, int(std::ceil(std::max({syy[0], syy[1], syy[2]}))));
-    float opacity = std::max(0.0f, 1 - f.Transparency / 100.0f);
-    for (int y = by0; y <= by1; ++y)
-      for (int x = bx0; x <= bx1; ++x) {
-        float px = x + 0.5f, py = y + 0.5f;
-        float w0 = ((sx[1] - px) * (syy[2] - py) - (sx[2] - px) * (syy[1] - py)) / area;
-        float w1 = ((sx[2] - px) * (syy[0] - py) - (sx[0] - px) * (syy[2] - py)) / area;
-        float w2 = 1 - w0 - w1;
-        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-        float z = w0 * p[0].Z + w1 * p[1].Z + w2 * p[2].Z;
-        float& d = depth[size_t(y) * size + x];
-        if (z > d && opacity >= 1) continue;
-        Rgb c;
-        if (tex) {
-          float tu = w0 * u[0] + w1 * u[1] + w2 * u[2], tv = w0 * v[0] + w1 * v[1] + w2 * v[2];
-          uint8_t idx =
-              tex->Pixels.At(std::clamp(int(tu * 128), 0, 127), std::clamp(int(tv * 128), 0, 127));
-          if (f.Kind == 1 && idx == 0) continue;
-          c = tex->Colours[idx];
-        } else {
-          c = FlatPalette()[f.Material & 255];
-        }
-        c = {uint8_t(c.R * shade), uint8_t(c.G * shade), uint8_t(c.B * shade)};
-        if (opacity >= 1) d = z;
-        s.Out.Put(x0 + x, y0 + y, c, opacity);
-      }
-  }
-}
-
 } // namespace
 
 bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, std::string& error) {
@@ -214,11 +117,15 @@ bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, st
     error = "cannot make a temporary folder";
     return false;
   }
-  std::vector<Shot> shots;
+  std::vector<std::string> meshes;
+  for (const auto& [name, bytes] : files)
+    if (name.rfind("3DO/HIGH/", 0) == 0 || name.rfind("3do/", 0) == 0) meshes.push_back(name);
+  std::vector<Shot> shots, meshShots;
   bool written = WriteContent(files, pattern, error);
   if (written) {
     try {
       shots = GameShots(pattern, 480, 360);
+      meshShots = MeshShots(pattern, meshes, 150);
     } catch (const std::exception& e) {
       error = std::string("the game cannot use the content: ") + e.what();
       written = false;
@@ -228,9 +135,6 @@ bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, st
   std::filesystem::remove_all(pattern, ec);
   if (!written) return false;
   int shotRows = (int(shots.size()) + 2) / 3;
-  std::vector<std::string> meshes;
-  for (const auto& [name, bytes] : files)
-    if (name.rfind("3DO/HIGH/", 0) == 0 || name.rfind("3do/", 0) == 0) meshes.push_back(name);
   const TextureSet& set = WorldTextures();
   int texRows = (int(set.Images.size()) + 11) / 12;
   int meshRows = (int(meshes.size()) + 9) / 10;
@@ -280,14 +184,11 @@ bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, st
     s.Text(shots[i].Title, x, y + 364, 2, {200, 200, 210});
   }
 
-  s.Text("MESHES (HIGH DETAIL) AND FIXED MESHES", 8, meshesTop - 22, 3, {255, 220, 120});
+  s.Text("MESHES (HIGH DETAIL) AND FIXED MESHES, DRAWN BY THE SOFTWARE RENDERER", 8, meshesTop - 22,
+         3, {255, 220, 120});
   for (size_t i = 0; i < meshes.size(); ++i) {
     int x = 8 + int(i % 10) * 158, my = meshesTop + int(i / 10) * 162;
-    for (int yy = 0; yy < 150; ++yy)
-      for (int xx = 0; xx < 150; ++xx) s.Out.Put(x + xx, my + yy, {44, 48, 62});
-    Mesh3do m;
-    if (Decode3do(files.at(meshes[i]), m))
-      DrawMesh(s, m, x, my, 150, meshes[i].find("SKY") != std::string::npos);
+    s.Blit({meshShots[i].Pixels, meshShots[i].Colours}, x, my, false);
     std::string label = meshes[i].substr(meshes[i].rfind('/') + 1);
     s.Text(label, x, my + 152, 1, {200, 200, 210});
   }
