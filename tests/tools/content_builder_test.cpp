@@ -15,6 +15,7 @@
 #include "content/level_file.h"
 #include "content/settings.h"
 #include "content/title_lines.h"
+#include "media/wav.h"
 #include "support/temp_dir.h"
 #include "tools/content/build.h"
 #include "tools/content/credits.h"
@@ -592,4 +593,18 @@ TEST(ContentBuilder, TheGameLoadsAndDrawsTheContent) {
     std::set<uint8_t> colours(s.Pixels.Pixels.begin(), s.Pixels.Pixels.end());
     EXPECT_GT(colours.size(), 12u) << s.Title;
   }
+}
+
+TEST(ContentBuilder, TheGamesWaveReaderReadsEverySound) {
+  TempDir dir;
+  int read = 0;
+  for (const auto& [name, bytes] : Built()) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".WAV") continue;
+    WriteBytes(dir / "s.wav", bytes);
+    TIWave wave(dir / "s.wav");
+    EXPECT_EQ(wave.DataSize, Le(bytes, 40, 4)) << name;
+    EXPECT_EQ(wave.Channels(), int(Le(bytes, 22, 2))) << name;
+    ++read;
+  }
+  EXPECT_GE(read, 25);
 }
