@@ -608,3 +608,29 @@ TEST(ContentBuilder, TheGamesWaveReaderReadsEverySound) {
   }
   EXPECT_GE(read, 25);
 }
+
+TEST(ContentBuilder, ThePaletteFadesCleanlyTowardDarkAndFog) {
+  // The software renderer shades by blending toward the fog colour and picking the nearest
+  // palette colour: every ramp colour, at every step of the way to black or to a fog
+  // colour, finds a palette colour close to it.
+  const Palette& p = MainPalette();
+  const Rgb fogs[] = {
+      {0, 0, 0},       p[AccentIndex("fog")], p[AccentIndex("mist")], p[AccentIndex("night")],
+      {150, 190, 230}, {90, 50, 70}};
+  int worst = 0;
+  for (const Rgb& fog : fogs)
+    for (int i = 16; i < 256; ++i)
+      for (int level = 0; level <= 16; ++level) {
+        int r = p[i].R + (fog.R - p[i].R) * level / 16, g = p[i].G + (fog.G - p[i].G) * level / 16,
+            b = p[i].B + (fog.B - p[i].B) * level / 16;
+        const Rgb& n = p[Nearest(p, r, g, b, 0, 254)];
+        worst = std::max(worst, std::abs(n.R - r) + std::abs(n.G - g) + std::abs(n.B - b));
+      }
+  EXPECT_LT(worst, 84);
+  // Each ramp darkens step by step.
+  for (int ramp = 0; ramp < RampCount; ++ramp)
+    for (int step = 1; step < 16; ++step) {
+      const Rgb &a = p[RampIndex(Ramp(ramp), step - 1)], &b = p[RampIndex(Ramp(ramp), step)];
+      EXPECT_LT(a.R + a.G + a.B, b.R + b.G + b.B) << ramp << " " << step;
+    }
+}

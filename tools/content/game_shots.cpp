@@ -170,7 +170,8 @@ std::vector<Shot> GameShots(const std::string& contentDir, int width, int height
     ApplyFogColour(0, 0, 0, g);
     shots.push_back(TitleShot(surface, g));
     shots.push_back(DemoShot(surface, g));
-    for (const char* level : {"LEVEL/LEVEL01.lev", "LEVEL/LEVEL02.lev", "LEVEL/LEVEL03.lev"})
+    for (const char* level :
+         {"LEVEL/LEVEL01.lev", "LEVEL/LEVEL02.lev", "LEVEL/LEVEL03.lev", "LEVEL/LEVEL04.lev"})
       shots.push_back(LevelShot(level, "High", surface, g));
     shots.push_back(OptionsShot(surface, g, 2));
     shots.push_back(EndShot(surface, g));
