@@ -105,8 +105,8 @@ void G3DAnimateTextures(G3DStuff& g);
 // and pictures of odd pixel width are fatal; slots outside 0..4095 are ignored.
 void G3DLoadPicture(int32_t slot, const std::string& name, G3DStuff& g);
 // Copies the w x h rectangle at (x, y) of the source picture into the destination slot as
-// a new picture. Nothing when the source slot is empty or w or h is not positive; pixels
-// of the rectangle that lie outside the source are 0.
+// a new picture. Nothing when the source slot is empty, w or h is not positive or the
+// rectangle is larger than any picture; pixels of it that lie outside the source are 0.
 void G3DCutPicture(int32_t source, int32_t x, int32_t y, int32_t w, int32_t h, int32_t destination);
 // The interface pictures (slots 1, 2, 4, 5, 6) and then the two fonts (slots 50..249).
 void G3DLoadInterface(G3DStuff& g);

@@ -25,6 +25,7 @@ void G3DCutPicture(int32_t source, int32_t x, int32_t y, int32_t w, int32_t h,
   if (source < 0 || source >= PictureCount || destination < 0 || destination >= PictureCount)
     return;
   if (Pictures[source].Pixels.empty() || w <= 0 || h <= 0) return;
+  if (int64_t{w} * h > MaxPcxPixels) return; // larger than any picture can be
   if (source == destination) {
     const PictureStuff copy = Pictures[source];
     BackCutPicture(copy, x, y, w, h, Pictures[destination]);

@@ -101,14 +101,21 @@ void FlatRow(const Span& s, uint8_t* row, int32_t left, int32_t right) {
   for (int32_t x = left; x <= right; ++x) row[x] = s.Blend[s.Colour * 256 + row[x]];
 }
 
+// x of an edge through (x0, y0) at row y. A corner far off screen gives slopes near 2^46,
+// so the product is taken wide and the result held to a range that still clips right.
+int64_t EdgeX(int64_t y, int64_t y0, int64_t slope, int64_t x0) {
+  const __int128 x = static_cast<__int128>(y - y0) * slope / 16384 + x0;
+  constexpr int64_t limit = int64_t{1} << 40;
+  return static_cast<int64_t>(x < -limit ? -limit : (x > limit ? limit : x));
+}
+
 // The rows [from, to) of one half of the triangle, between its short edge (through
 // (xm, ym)) and its long edge (through (xt, yt)).
 void DrawHalf(const Span& s, int32_t from, int32_t to, int64_t xm, int64_t ym, int64_t shortSlope,
               int64_t xt, int64_t yt, int64_t longSlope) {
   const G3DStuff& g = *s.G;
   for (int32_t y = from; y < to; ++y) {
-    const int64_t x1 = (y - ym) * shortSlope / 16384 + xm;
-    const int64_t x2 = (y - yt) * longSlope / 16384 + xt;
+    const int64_t x1 = EdgeX(y, ym, shortSlope, xm), x2 = EdgeX(y, yt, longSlope, xt);
     int64_t left = std::min(x1, x2), right = std::max(x1, x2);
     if (s.Level <= 8) ++right;
     if (left > g.ViewWidth || right < 0) continue;
@@ -150,16 +157,17 @@ void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
     s.Flip = f.Orientation == 1;
 
     const int32_t* c = f.Corners;
+    // Squared edge lengths in doubles: exact below 2^53, and any larger sum gives 10.
     const auto lengthSq = [&](int a, int b) {
-      int64_t sum = 0;
+      double sum = 0;
       for (int k = 0; k < 3; ++k) {
-        const int64_t d = int64_t{c[3 * a + k]} - c[3 * b + k];
+        const double d = static_cast<double>(c[3 * a + k]) - c[3 * b + k];
         sum += d * d;
       }
       return sum;
     };
-    s.NormScale =
-        static_cast<int32_t>(std::min<int64_t>((lengthSq(0, 1) + lengthSq(0, 2)) / 70000 + 1, 10));
+    const double edges = lengthSq(0, 1) + lengthSq(0, 2);
+    s.NormScale = edges >= 9 * 70000.0 ? 10 : static_cast<int32_t>(edges) / 70000 + 1;
     for (int k = 0; k < 3; ++k) {
       s.P1[k] = c[k];
       s.E1[k] = WSub(c[3 + k], c[k]);

@@ -1,6 +1,8 @@
 // The software back-end against its rules: view fields, queueing (culling, near plane,
 // clipping, levels, sprites), light levels, flat and textured spans, pictures, stereo and
 // presentation.
+#include <random>
+
 #include "engine/palette.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -381,4 +383,44 @@ TEST_F(Soft, TwoInstancesSideBySide) {
   G3DDrawPicture(7, false, 0, 0, 0, 1, 1, G);
   EXPECT_NE(Pixel(160, 120), 4);
   G3DFreeMesh(flat);
+}
+
+// Random meshes with coordinates up to the 32-bit limits, any kind, material and
+// transparency, from random cameras into views of odd sizes: nothing is written outside
+// the bitmaps (the sanitizer build checks it) and nothing crashes.
+TEST_F(Soft, SurvivesAnyMeshAndCamera) {
+  std::mt19937 random(11);
+  const auto any = [&](int32_t range) {
+    return static_cast<int32_t>(static_cast<int64_t>(random() % (2ull * range + 1)) - range);
+  };
+  const int32_t ranges[] = {300, 5000, 100000, 2000000000};
+  const std::array<int32_t, 2> sizes[] = {{64, 48}, {7, 3}, {1, 1}, {30, 17}};
+  G3DLoadPicture(0, "PIC.PCX", G);
+  for (int round = 0; round < 200; ++round) {
+    const auto size = sizes[round % 4];
+    G3DStart(size[0], size[1], G, &Screen);
+    G3DClearScreen(5, G);
+    const int32_t range = ranges[random() % 4];
+    std::vector<std::array<int32_t, 3>> vertices(8);
+    for (auto& v : vertices) v = {any(range), any(range), any(range)};
+    std::vector<FaceStuff> faces(20);
+    for (FaceStuff& f : faces)
+      f = {static_cast<uint16_t>(random() % 9), static_cast<uint16_t>(random() % 9),
+           static_cast<uint16_t>(random() % 9), static_cast<uint16_t>(random()),
+           static_cast<uint16_t>(random() % 3), static_cast<uint16_t>(random() % 2),
+           static_cast<uint16_t>(random() % 5), static_cast<uint16_t>(random() % 120)};
+    MeshStuff* mesh = MakeMesh(vertices, faces);
+    G3DSetCamera(any(range), any(range), any(range), any(32768), any(32768), any(32768), G);
+    for (int i = 0; i < 3; ++i) G3DAddLight(any(range), any(range), any(range), G, any(range));
+    if (round % 5 == 0) G3DStereoOn(255, 0, 0, 0, 255, 255, any(range), G, &Screen);
+    G3DAddMesh(mesh, any(range), any(range), any(range), any(32768), any(32768), any(32768),
+               any(400), any(150), G);
+    G3DRenderFaces(G);
+    G3DDrawPicture(0, round % 2, any(150), any(3) * 0.7f, any(3) * 0.7f, any(4) * 0.9f,
+                   any(4) * 0.9f, G);
+    G3DShowFrame(&Screen, round % 3 == 0, 0, 0, size[0], size[1], G);
+    G3DStereoOff(G, &Screen);
+    G3DFreeMesh(mesh);
+  }
+  EXPECT_EQ(Screen.Presents, 200);
 }
