@@ -44,6 +44,8 @@ extern bool ShowFps;
 extern bool ShowCoordinates;
 // Set once the program is to end (the quit screen, the window closed).
 extern bool QuitRequested;
+// From the command line: -1 as the settings say, 0 in a window, 1 full screen.
+extern int32_t FullscreenOverride;
 
 // Interface sounds.
 extern TSoundBuffer* ChoiceSound;  // INTERF\CHOIX.WAV

@@ -28,6 +28,7 @@ int32_t ScreenTick = 0;
 bool ShowFps = false;
 bool ShowCoordinates = false;
 bool QuitRequested = false;
+int32_t FullscreenOverride = -1;
 
 TSoundBuffer* ChoiceSound = nullptr;
 TSoundBuffer* ClickSound = nullptr;
@@ -55,6 +56,7 @@ void DrawFade(int32_t level) {
 
 void ReadSettings() {
   Loaded = ReadSettingsFile(SettingsPath());
+  if (FullscreenOverride >= 0) Loaded.Fullscreen = FullscreenOverride == 1;
   ClientWidth = Loaded.Width;
   ClientHeight = Loaded.Height;
   if (WindowOps.Place) WindowOps.Place(Loaded.Left, Loaded.Top);

@@ -99,6 +99,8 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
 }
 
 bool SdlHost::WindowActive(const HostWindow* window) {
+  // The focus is SDL's to know only once its events are taken in.
+  PumpInput();
   SDL_Window* w = reinterpret_cast<SDL_Window*>(const_cast<HostWindow*>(window));
   return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS);
 }

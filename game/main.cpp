@@ -1,0 +1,164 @@
+// vorlin-soft: the game in a window of its own, drawn by the software renderer.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "content/settings.h"
+#include "game/game.h"
+#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_sound.h"
+#include "host/sdl/sdl_surface.h"
+#include "media/content_path.h"
+#include "media/files.h"
+#include "media/frame_clock.h"
+#include "media/input.h"
+#include "media/recording.h"
+#include "media/sound.h"
+#include "world/level.h"
+
+#ifndef VORLIN_VERSION
+#define VORLIN_VERSION "0"
+#endif
+
+namespace {
+
+const char* const Usage =
+    "usage: vorlin-soft [options]\n"
+    "  --data DIR       the content folder (default: the one ./play builds)\n"
+    "  --level N        start at level N of the level list, skipping the title\n"
+    "  --window         play in a window\n"
+    "  --fullscreen     play full screen\n"
+    "  --record FILE    record the game (clock and input) into FILE\n"
+    "  --replay FILE    play a recorded game back\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
+    "Keys: arrows walk and turn, Space jumps, Ctrl looks, Shift digs, pushes and pulls,\n"
+    "Esc opens the options; F1 shows the option keys.\n";
+
+SDL_Window* Window = nullptr;
+
+// The content folder ./play builds, beside the folder of the program.
+std::string DefaultData(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  const std::filesystem::path data = exe.parent_path().parent_path() / "data";
+  return std::filesystem::is_directory(data, ec) ? data.string() : "data";
+}
+
+bool ParseLevel(const char* text, int32_t& level) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!*text || *end || v < 0 || v > 32767) return false;
+  level = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string data = DefaultData(argv[0]), record, replay;
+  int32_t startLevel = -1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (a == "--help" || a == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("vorlin-soft %s\n", VORLIN_VERSION);
+      return 0;
+    } else if (a == "--window") {
+      FullscreenOverride = 0;
+    } else if (a == "--fullscreen") {
+      FullscreenOverride = 1;
+    } else if (a == "--data" && v) {
+      data = argv[++i];
+    } else if (a == "--level" && v && ParseLevel(v, startLevel)) {
+      ++i;
+    } else if (a == "--record" && v) {
+      record = argv[++i];
+    } else if (a == "--replay" && v) {
+      replay = argv[++i];
+    } else {
+      std::fprintf(stderr, "vorlin-soft: bad argument '%s'\n%s", a.c_str(), Usage);
+      return 2;
+    }
+  }
+  SetContentRoot(data);
+  if (!CanRead(ContentPath("Standard.bnk"))) {
+    std::fprintf(stderr, "vorlin-soft: no game content in %s (./play builds it; or pass --data DIR)\n",
+                 data.c_str());
+    return 1;
+  }
+
+  std::unique_ptr<SdlHost> sdl;
+  try {
+    sdl = std::make_unique<SdlHost>();
+    sdl->OpenWindow("Vorlin", 320, 240);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorlin-soft: %s\n", e.what());
+    return 1;
+  }
+  Window = sdl->Window();
+  SdlSurface surface(Window);
+  SdlSoundDevice sound;
+  SetSoundDevice(&sound);
+  GameSurface = &surface;
+  GameWindow = sdl->WindowHandle();
+  WindowOps.Resize = [](int32_t w, int32_t h) {
+    SDL_SetWindowSize(Window, w, h);
+    SDL_SetWindowPosition(Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  };
+  WindowOps.Place = [](int32_t left, int32_t top) { SDL_SetWindowPosition(Window, left, top); };
+  WindowOps.Position = [](int32_t& left, int32_t& top) { SDL_GetWindowPosition(Window, &left, &top); };
+
+  std::unique_ptr<RecordingHost> recorder;
+  std::unique_ptr<ReplayHost> replayer;
+  if (!record.empty()) {
+    recorder = std::make_unique<RecordingHost>(*sdl, record);
+    if (!recorder->Good()) {
+      std::fprintf(stderr, "vorlin-soft: cannot write %s\n", record.c_str());
+      return 1;
+    }
+    SetHost(recorder.get());
+  } else if (!replay.empty()) {
+    replayer = std::make_unique<ReplayHost>(*sdl, replay);
+    if (!replayer->Good()) {
+      std::fprintf(stderr, "vorlin-soft: %s is no recording\n", replay.c_str());
+      return 1;
+    }
+    SetHost(replayer.get());
+  }
+
+  // The first activation: start-up, then the publisher picture (or the level asked for).
+  InitJoystick();
+  InitGame();
+  Screen = ScreenNone;
+  WaitKeysUp(GameWindow);
+  ResetFrameClock();
+  Started = true;
+  if (startLevel >= 0 && static_cast<size_t>(startLevel) < LevelList.Names.size()) {
+    Player.LevelIndex = startLevel;
+    Player.Lives = 3;
+    StartLevel(LevelList.Names[startLevel]);
+  } else {
+    SetScreen(ScreenPublisher);
+  }
+
+  while (!QuitRequested) {
+    try {
+      DrawFrame();
+    } catch (const std::exception&) {
+      // A failing frame is dropped; the next one starts afresh.
+    }
+    if (sdl->CloseRequested || (replayer && replayer->Ended)) QuitGame();
+  }
+  SetHost(sdl.get());
+  SetSoundDevice(nullptr);
+  return 0;
+}

@@ -1,0 +1,137 @@
+// Recordings are text: one record a line, a letter and its numbers.
+#include "media/recording.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+const char* const Header = "vorlin-recording 1";
+}
+
+RecordingHost::RecordingHost(Host& inner, const std::string& path) : Inner(inner), Out(path) {
+  Out << Header << '\n';
+}
+
+int32_t RecordingHost::Tick() {
+  const int32_t t = Inner.Tick();
+  Out << "T " << t << '\n';
+  return t;
+}
+
+void RecordingHost::PumpInput() {
+  const KeyTable before = Keys;
+  Inner.PumpInput();
+  Out << "P\n";
+  for (int k = 0; k < 256; ++k)
+    if (Keys.Down[k] != before.Down[k] || Keys.Pressed[k] != before.Pressed[k])
+      Out << "K " << k << ' ' << Keys.Down[k] << ' ' << Keys.Pressed[k] << '\n';
+  if (Keys.MouseX != before.MouseX || Keys.MouseY != before.MouseY)
+    Out << "M " << Keys.MouseX << ' ' << Keys.MouseY << '\n';
+}
+
+bool RecordingHost::WindowActive(const HostWindow* window) {
+  const bool active = Inner.WindowActive(window);
+  Out << "A " << active << '\n';
+  return active;
+}
+
+bool RecordingHost::JoystickCaps(JoyCaps& caps) {
+  const bool ok = Inner.JoystickCaps(caps);
+  Out << "C " << ok << ' ' << caps.XMin << ' ' << caps.XMax << ' ' << caps.YMin << ' '
+      << caps.YMax << '\n';
+  return ok;
+}
+
+bool RecordingHost::JoystickPosition(JoyState& state) {
+  const bool ok = Inner.JoystickPosition(state);
+  Out << "J " << ok << ' ' << state.X << ' ' << state.Y << ' ' << state.Buttons << '\n';
+  return ok;
+}
+
+void RecordingHost::Fatal(const std::string& text) {
+  Out.flush();
+  Inner.Fatal(text);
+  std::abort();  // a host's Fatal never returns
+}
+
+ReplayHost::ReplayHost(Host& inner, const std::string& path) : Inner(inner), In(path) {
+  std::string header;
+  Opened = In && std::getline(In, header) && header == Header;
+}
+
+bool ReplayHost::Next(char kind, std::string& rest) {
+  if (Ended) return false;
+  if (Pending.empty() && !std::getline(In, Pending)) {
+    Ended = true;
+    return false;
+  }
+  if (Pending[0] != kind) {
+    Ended = true;
+    return false;
+  }
+  rest = Pending.size() > 2 ? Pending.substr(2) : "";
+  Pending.clear();
+  return true;
+}
+
+int32_t ReplayHost::Tick() {
+  std::string rest;
+  if (!Next('T', rest)) return LastTick;
+  std::istringstream r(rest);
+  if (!(r >> LastTick)) Ended = true;
+  return LastTick;
+}
+
+void ReplayHost::PumpInput() {
+  // The real window stays alive, but what it reports is not the recorded game's input.
+  const KeyTable recorded = Keys;
+  Inner.PumpInput();
+  Keys = recorded;
+  std::string rest;
+  if (!Next('P', rest)) return;
+  for (;;) {
+    if (Pending.empty() && !std::getline(In, Pending)) return;
+    std::istringstream r(Pending.size() > 2 ? Pending.substr(2) : "");
+    if (Pending[0] == 'K') {
+      int key = 0, down = 0, pressed = 0;
+      r >> key >> down >> pressed;
+      if (key >= 0 && key < 256) {
+        Keys.Down[key] = down;
+        Keys.Pressed[key] = pressed;
+      }
+    } else if (Pending[0] == 'M') {
+      r >> Keys.MouseX >> Keys.MouseY;
+    } else {
+      return;
+    }
+    Pending.clear();
+  }
+}
+
+void ReplayHost::Fatal(const std::string& text) {
+  Inner.Fatal(text);
+  std::abort();
+}
+
+bool ReplayHost::WindowActive(const HostWindow*) {
+  std::string rest;
+  return Next('A', rest) && rest == "1";
+}
+
+bool ReplayHost::JoystickCaps(JoyCaps& caps) {
+  std::string rest;
+  if (!Next('C', rest)) return false;
+  std::istringstream r(rest);
+  int ok = 0;
+  r >> ok >> caps.XMin >> caps.XMax >> caps.YMin >> caps.YMax;
+  return ok;
+}
+
+bool ReplayHost::JoystickPosition(JoyState& state) {
+  std::string rest;
+  if (!Next('J', rest)) return false;
+  std::istringstream r(rest);
+  int ok = 0;
+  r >> ok >> state.X >> state.Y >> state.Buttons;
+  return ok;
+}

@@ -1,0 +1,63 @@
+// Recorded games: everything the program reads from its host (the clock, the keys and
+// mouse, the window's focus, the joystick), in the order it read it, so a game replays
+// exactly — the random generator included, since it is seeded from the clock.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+#include "media/host.h"
+#include "media/input.h"
+
+// Forwards to the real host and writes what the program read into a file.
+class RecordingHost : public Host {
+public:
+  RecordingHost(Host& inner, const std::string& path);
+  bool Good() const { return static_cast<bool>(Out); }
+
+  int32_t Tick() override;
+  void Sleep(int32_t ms) override { Inner.Sleep(ms); }
+  void PumpInput() override;
+  bool WindowActive(const HostWindow* window) override;
+  bool JoystickCaps(JoyCaps& caps) override;
+  bool JoystickPosition(JoyState& state) override;
+  void ShowPointer(bool shown) override { Inner.ShowPointer(shown); }
+  void WarpPointer(int32_t x, int32_t y) override { Inner.WarpPointer(x, y); }
+  void ShowMessage(const std::string& text) override { Inner.ShowMessage(text); }
+  [[noreturn]] void Fatal(const std::string& text) override;
+
+private:
+  Host& Inner;
+  std::ofstream Out;
+};
+
+// Plays a recording back: the clock, keys, focus and joystick come from the file; messages,
+// the pointer and sleeping go to the real host. When the recording runs out, or the program
+// asks for something the recording does not hold next, Ended is set and the input stays still.
+class ReplayHost : public Host {
+public:
+  ReplayHost(Host& inner, const std::string& path);
+  bool Good() const { return Opened; }
+  bool Ended = false;
+
+  int32_t Tick() override;
+  void Sleep(int32_t ms) override { Inner.Sleep(ms); }
+  void PumpInput() override;
+  bool WindowActive(const HostWindow* window) override;
+  bool JoystickCaps(JoyCaps& caps) override;
+  bool JoystickPosition(JoyState& state) override;
+  void ShowPointer(bool shown) override { Inner.ShowPointer(shown); }
+  void WarpPointer(int32_t, int32_t) override {}
+  void ShowMessage(const std::string& text) override { Inner.ShowMessage(text); }
+  [[noreturn]] void Fatal(const std::string& text) override;
+
+private:
+  // The next record, when it is of the kind asked for.
+  bool Next(char kind, std::string& rest);
+
+  Host& Inner;
+  std::ifstream In;
+  bool Opened = false;
+  int32_t LastTick = 0;
+  std::string Pending;  // a record read ahead
+};
