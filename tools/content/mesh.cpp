@@ -1,6 +1,7 @@
 // The ".3do" writer and reader, and the mesh builder.
 #include "tools/content/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -100,11 +101,24 @@ int MeshBuilder::Vertex(Vec3 p) {
   return int(M.X.size()) - 1;
 }
 
+uint8_t MeshBuilder::BakedColour(int a, int b, int c, uint8_t colour) const {
+  if (!BakeLight || colour < 16) return colour;
+  auto at = [&](int i) { return Vec3{float(M.X[i]), float(M.Y[i]), float(M.Z[i])}; };
+  Vec3 n = Cross(Sub(at(b), at(a)), Sub(at(c), at(a)));
+  float length = std::sqrt(Dot(n, n));
+  if (length <= 0) return colour;
+  n = {n.X / length, n.Y / length, n.Z / length};
+  // Tops three steps lighter, bottoms three darker, the left a step lighter, the right a
+  // step darker: the three sides seen from any corner differ.
+  int step = (colour - 16) % 16 + int(std::lround(3 * n.Y - 1.2f * n.X - 0.4f * n.Z));
+  return uint8_t(16 + (colour - 16) / 16 * 16 + std::clamp(step, 0, 15));
+}
+
 void MeshBuilder::Emit(int a, int b, int c, const Surface& s, int orientation) {
   Face3do f;
   f.V1 = uint16_t(a), f.V2 = uint16_t(b), f.V3 = uint16_t(c);
   bool textured = High && s.Texture >= 0;
-  f.Material = uint16_t(textured ? s.Texture : s.Colour);
+  f.Material = uint16_t(textured ? s.Texture : BakedColour(a, b, c, s.Colour));
   f.Kind = uint16_t(textured ? (s.Keyed ? 1 : 0) : 3);
   f.Orientation = uint16_t(orientation);
   f.DoubleSided = s.DoubleSided ? 1 : 0;

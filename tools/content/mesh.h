@@ -44,6 +44,10 @@ public:
   Vec3 Origin;
   float Yaw = 0, Roll = 0; // degrees; roll turns about z before the yaw
   Vec3 Scale{1, 1, 1};
+  // Flat faces get a lighter or darker step of their ramp by the way they face: the
+  // renderers light by distance only, so without it the sides of a flat-coloured box would
+  // melt into one.
+  bool BakeLight = true;
 
   int Vertex(Vec3 p);
   // A quad a (top-left), b (top-right), c (bottom-right), d (bottom-left) as seen from the
@@ -63,6 +67,7 @@ public:
 
 private:
   Vec3 Place(Vec3 p) const;
+  uint8_t BakedColour(int a, int b, int c, uint8_t colour) const;
   void Emit(int a, int b, int c, const Surface& s, int orientation);
   Mesh3do M;
 };

@@ -57,6 +57,7 @@ std::function<void(MeshBuilder&)> HeroPose(Pose p) {
 }
 
 void Shadow(MeshBuilder& b) {
+  b.BakeLight = false;
   int n = Seg(b, 14, 8);
   Surface s = Flat(C(RampGrey, 0), 55);
   for (int i = 0; i < n; ++i) {
@@ -78,6 +79,7 @@ void SkyDome(MeshBuilder& b, const std::vector<SkyBand>& bands, int stars, uint8
   // Kept small: the sky is a scene of its own, so its size does not show, and the software
   // renderer's arithmetic loses whole faces at coordinates of some 16000 units and more.
   const float R = 4000, k = R / 20000;
+  b.BakeLight = false;
   int seg = Seg(b, 16, 8);
   auto colourAt = [&](float elevation) {
     uint8_t c = bands.front().Colour;

@@ -120,12 +120,16 @@ bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, st
   std::vector<std::string> meshes;
   for (const auto& [name, bytes] : files)
     if (name.rfind("3DO/HIGH/", 0) == 0 || name.rfind("3do/", 0) == 0) meshes.push_back(name);
-  std::vector<Shot> shots, meshShots;
+  std::vector<std::string> lowMeshes;
+  for (const auto& [name, bytes] : files)
+    if (name.rfind("3DO/LOW/", 0) == 0) lowMeshes.push_back(name);
+  std::vector<Shot> shots, meshShots, lowShots;
   bool written = WriteContent(files, pattern, error);
   if (written) {
     try {
       shots = GameShots(pattern, 480, 360);
       meshShots = MeshShots(pattern, meshes, 150);
+      lowShots = MeshShots(pattern, lowMeshes, 100);
     } catch (const std::exception& e) {
       error = std::string("the game cannot use the content: ") + e.what();
       written = false;
@@ -141,7 +145,9 @@ bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, st
   int picturesTop = 40 + texRows * 140 + 30;
   int shotsTop = picturesTop + 1020;
   int meshesTop = shotsTop + shotRows * 390 + 10;
-  Sheet s{files, Canvas(W, meshesTop + meshRows * 162 + 20), {}, {}, {}};
+  int lowTop = meshesTop + meshRows * 162 + 40;
+  int lowRows = (int(lowMeshes.size()) + 14) / 15;
+  Sheet s{files, Canvas(W, lowTop + lowRows * 112 + 20), {}, {}, {}};
   for (int y = 0; y < s.Out.H; ++y)
     for (int x = 0; x < W; ++x) s.Out.Put(x, y, {28, 30, 40});
   s.Font = s.Picture("INTERF/SMALFONT.PCX");
@@ -191,6 +197,13 @@ bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, st
     s.Blit({meshShots[i].Pixels, meshShots[i].Colours}, x, my, false);
     std::string label = meshes[i].substr(meshes[i].rfind('/') + 1);
     s.Text(label, x, my + 152, 1, {200, 200, 210});
+  }
+
+  s.Text("LOW DETAIL", 8, lowTop - 22, 3, {255, 220, 120});
+  for (size_t i = 0; i < lowShots.size(); ++i) {
+    int x = 8 + int(i % 15) * 105, y = lowTop + int(i / 15) * 112;
+    s.Blit({lowShots[i].Pixels, lowShots[i].Colours}, x, y, false);
+    s.Text(lowShots[i].Title, x, y + 102, 1, {200, 200, 210});
   }
   if (!stbi_write_png(pngPath.c_str(), s.Out.W, s.Out.H, 3, s.Out.Data.data(), s.Out.W * 3)) {
     error = "cannot write " + pngPath;
