@@ -349,6 +349,7 @@ TEST(ContentBuilder, FontSheetsHoldTheHundredCellsWhereTheGameCutsThem) {
     Palette p;
     ASSERT_TRUE(DecodePcx(Built().at(f.Name), im, p));
     int x = 0, y = 0, inked = 0;
+    std::set<std::string> shapes;
     for (int i = 0; i < 100; ++i) {
       ASSERT_LE(x + f.CellW, im.Width) << f.Name << " cell " << i;
       ASSERT_LE(y + f.CellH, im.Height) << f.Name << " cell " << i;
@@ -357,6 +358,11 @@ TEST(ContentBuilder, FontSheetsHoldTheHundredCellsWhereTheGameCutsThem) {
         for (int xx = 0; xx < f.CellW; ++xx) ink |= im.At(x + xx, y + yy) != 0;
       inked += ink;
       EXPECT_EQ(ink, i != 0) << f.Name << " character " << 32 + i;
+      std::string shape;
+      for (int yy = 0; yy < f.CellH; ++yy)
+        for (int xx = 0; xx < f.CellW; ++xx) shape += im.At(x + xx, y + yy) ? '#' : '.';
+      EXPECT_TRUE(shapes.insert(shape).second)
+          << f.Name << ": character " << 32 + i << " looks like another";
       x += f.GridW;
       if (x >= im.Width - f.CellW) x = 0, y += f.GridH;
     }
@@ -633,4 +639,32 @@ TEST(ContentBuilder, ThePaletteFadesCleanlyTowardDarkAndFog) {
       const Rgb &a = p[RampIndex(Ramp(ramp), step - 1)], &b = p[RampIndex(Ramp(ramp), step)];
       EXPECT_LT(a.R + a.G + a.B, b.R + b.G + b.B) << ramp << " " << step;
     }
+}
+
+TEST(ContentBuilder, OptionsRowsSitWhereTheMarkerLands) {
+  Image im;
+  Palette p;
+  ASSERT_TRUE(DecodePcx(Built().at("INTERF/OPTION.PCX"), im, p));
+  auto ink = [&](float x0, float x1, float y0, float y1) {
+    int count = 0;
+    for (int y = int(y0 * im.Height); y < int(y1 * im.Height); ++y)
+      for (int x = int(x0 * im.Width); x < int(x1 * im.Width); ++x) {
+        const Rgb& c = p[im.At(x, y)];
+        count += c.R + c.G + c.B > 400; // the light letters, not the panel
+      }
+    return count;
+  };
+  for (int row = 0; row < 6; ++row) {
+    float top = 0.366f + 0.072f * row, bottom = top + 0.0708f;
+    EXPECT_GT(ink(0.3f, 0.8f, top, bottom), 100) << "row " << row << " has its words";
+    EXPECT_EQ(ink(0.2f, 0.275f, top, bottom), 0)
+        << "row " << row << " leaves the marker's place free";
+    if (row < 5) {
+      EXPECT_EQ(ink(0.3f, 0.8f, bottom + 0.0005f, top + 0.072f), 0) << "between rows " << row;
+    }
+  }
+  Image overlay;
+  ASSERT_TRUE(DecodePcx(Built().at("INTERF/INTROTXT.PCX"), overlay, p));
+  size_t keyed = std::count(overlay.Pixels.begin(), overlay.Pixels.end(), 0);
+  EXPECT_GT(keyed * 10, overlay.Pixels.size() * 6) << "the demonstration shows through the overlay";
 }
