@@ -194,6 +194,24 @@ TEST_F(Soft, OpaqueSpansLeaveTheLastRowAndColumn) {
   G3DFreeMesh(flat);
 }
 
+// A floor running from behind the camera to far ahead: one triangle with two corners
+// behind (clipped to one), one with one corner behind (clipped to two). Together they
+// cover every pixel below the horizon up to the last row and column, without a gap.
+TEST_F(Soft, ClippedTrianglesCoverTheFloorWithoutGaps) {
+  MeshStuff* floor = MakeMesh(
+      {{-20000, -100, -500}, {20000, -100, -500}, {20000, -100, 3000}, {-20000, -100, 3000}},
+      {{0, 1, 2, 40, 0, 1, KindFlat, 0}, {2, 3, 0, 40, 0, 1, KindFlat, 0}});
+  G3DClearScreen(6, G);
+  Add(floor, 0, 0, 0);
+  G3DRenderFaces(G);
+  const uint8_t colour = Shade(255, G.Back->ColourRemap[40]);
+  // The far edge (z 3000) lies at row 120 + 127 * 100 / 3000 = 124.
+  for (int32_t y = 125; y < 239; ++y)
+    for (int32_t x = 0; x < 319; ++x) ASSERT_EQ(Pixel(x, y), colour) << x << " " << y;
+  for (int32_t x = 0; x < 320; ++x) ASSERT_EQ(Pixel(x, 120), 6) << x;
+  G3DFreeMesh(floor);
+}
+
 TEST_F(Soft, FullyTransparentFacesLeaveTheScreen) {
   MeshStuff* quad = nullptr;
   MeshStuff* flat = nullptr;
