@@ -110,6 +110,10 @@ int RunTool(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+uint32_t Be32(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
 uint32_t Le(const Bytes& b, size_t at, int n) {
   uint32_t v = 0;
   for (int i = 0; i < n; ++i) v |= uint32_t(b[at + i]) << (8 * i);
@@ -667,4 +671,17 @@ TEST(ContentBuilder, OptionsRowsSitWhereTheMarkerLands) {
   ASSERT_TRUE(DecodePcx(Built().at("INTERF/INTROTXT.PCX"), overlay, p));
   size_t keyed = std::count(overlay.Pixels.begin(), overlay.Pixels.end(), 0);
   EXPECT_GT(keyed * 10, overlay.Pixels.size() * 6) << "the demonstration shows through the overlay";
+}
+
+TEST(ContentBuilder, TheContactSheetIsAPng) {
+  TempDir dir;
+  ASSERT_EQ(RunTool(std::string(VORLIN_BIN_DIR) + "/vorlin-content --sheet " + (dir / "s.png")), 0);
+  Bytes png = ReadBytes(dir / "s.png");
+  ASSERT_GT(png.size(), 100000u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  EXPECT_EQ(Be32(png, 16), 1600u) << "width";
+  EXPECT_GT(Be32(png, 20), 4000u) << "height: textures, pictures, shots and meshes";
+  EXPECT_NE(RunTool(std::string(VORLIN_BIN_DIR) + "/vorlin-content --assets " + (dir / "none") +
+                    " " + (dir / "out")),
+            0);
 }
