@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/g3d.h"
 
@@ -63,6 +64,16 @@ void DrawFrame();
 void InitGame();
 // Shut-down: settings written back, the engine released, the desktop mode restored.
 void QuitGame();
+// The first activation: InitGame, keys released, then the publisher picture, or the level
+// of the list numbered startLevel when it is 0 or more.
+void StartProgram(int32_t startLevel);
+
+// What a recorded game holds besides its input: the settings it starts with and the level
+// it starts at (-1: the publisher picture).
+std::vector<std::string> RecordingHeader(int32_t startLevel);
+// Takes a recording's settings in place of the settings file (which is then left alone)
+// and gives its start level; false for a header that is not a game's.
+bool UseRecordingHeader(const std::vector<std::string>& header, int32_t& startLevel);
 
 // --- The play screen (play.cpp) ---
 extern bool LevelTitleOn;

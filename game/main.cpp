@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<RecordingHost> recorder;
   std::unique_ptr<ReplayHost> replayer;
   if (!record.empty()) {
-    recorder = std::make_unique<RecordingHost>(*sdl, record);
+    recorder = std::make_unique<RecordingHost>(*sdl, record, RecordingHeader(startLevel));
     if (!recorder->Good()) {
       std::fprintf(stderr, "vorlin-soft: cannot write %s\n", record.c_str());
       return 1;
@@ -128,35 +128,27 @@ int main(int argc, char** argv) {
     SetHost(recorder.get());
   } else if (!replay.empty()) {
     replayer = std::make_unique<ReplayHost>(*sdl, replay);
-    if (!replayer->Good()) {
+    if (!replayer->Good() || !UseRecordingHeader(replayer->Header, startLevel)) {
       std::fprintf(stderr, "vorlin-soft: %s is no recording\n", replay.c_str());
       return 1;
     }
     SetHost(replayer.get());
   }
 
-  // The first activation: start-up, then the publisher picture (or the level asked for).
-  InitJoystick();
-  InitGame();
-  Screen = ScreenNone;
-  WaitKeysUp(GameWindow);
-  ResetFrameClock();
-  Started = true;
-  if (startLevel >= 0 && static_cast<size_t>(startLevel) < LevelList.Names.size()) {
-    Player.LevelIndex = startLevel;
-    Player.Lives = 3;
-    StartLevel(LevelList.Names[startLevel]);
-  } else {
-    SetScreen(ScreenPublisher);
-  }
+  StartProgram(startLevel);
 
   while (!QuitRequested) {
+    if (recorder) recorder->MarkFrame();
+    if (replayer && !replayer->MarkFrame()) {
+      QuitGame();
+      break;
+    }
     try {
       DrawFrame();
     } catch (const std::exception&) {
       // A failing frame is dropped; the next one starts afresh.
     }
-    if (sdl->CloseRequested || (replayer && replayer->Ended)) QuitGame();
+    if (sdl->CloseRequested) QuitGame();
   }
   SetHost(sdl.get());
   SetSoundDevice(nullptr);

@@ -1,5 +1,6 @@
 // The game shell: screens, the frame, start-up and shut-down.
 #include <algorithm>
+#include <sstream>
 
 #include "content/bank.h"
 #include "content/level_file.h"
@@ -39,6 +40,7 @@ extern float EndTurn;
 namespace {
 
 Settings Loaded;  // the settings as read, for the keys the game does not change
+bool RecordedSettings = false;  // Loaded came from a recording: the file is left alone
 
 // The transition mesh limited to its first faces, in front of a camera at the origin.
 void DrawFade(int32_t level) {
@@ -55,7 +57,7 @@ void DrawFade(int32_t level) {
 }
 
 void ReadSettings() {
-  Loaded = ReadSettingsFile(SettingsPath());
+  if (!RecordedSettings) Loaded = ReadSettingsFile(SettingsPath());
   if (FullscreenOverride >= 0) Loaded.Fullscreen = FullscreenOverride == 1;
   ClientWidth = Loaded.Width;
   ClientHeight = Loaded.Height;
@@ -72,6 +74,7 @@ void ReadSettings() {
 }
 
 void WriteSettings() {
+  if (RecordedSettings) return;
   Settings s = Loaded;
   if (WindowOps.Position) WindowOps.Position(s.Left, s.Top);
   s.Width = ClientWidth;
@@ -158,4 +161,71 @@ void QuitGame() {
   StopAllSounds();
   if (GameView.FullScreen) G3DWindowed(GameSurface, GameView);
   QuitRequested = true;
+}
+
+// The shell's state as a program starts with it, for a second game in one process.
+void ResetGameState() {
+  Started = false;
+  Screen = ScreenNone;
+  ScreenFresh = false;
+  QuitRequested = false;
+  FadeOn = FadeDone = false;
+  FadeLevel = FadeAction = 0;
+  StatusOn = false;
+  KeyTick = 0;
+  OptionsOpen = false;
+  OptionsRow = 0;
+  StereoMode = 0;
+  ClipPlaying = VideoPlaying = false;
+  LastClip = -1;
+  Level.TextureTick = 0;
+  Player = PlayerStuff{};
+}
+
+void StartProgram(int32_t startLevel) {
+  ResetGameState();
+  InitJoystick();
+  InitGame();
+  Screen = ScreenNone;
+  WaitKeysUp(GameWindow);
+  ResetFrameClock();
+  Started = true;
+  if (startLevel >= 0 && static_cast<size_t>(startLevel) < LevelList.Names.size()) {
+    Player.LevelIndex = startLevel;
+    Player.Lives = 3;
+    StartLevel(LevelList.Names[startLevel]);
+  } else {
+    SetScreen(ScreenPublisher);
+  }
+}
+
+std::vector<std::string> RecordingHeader(int32_t startLevel) {
+  const Settings s = ReadSettingsFile(SettingsPath());
+  const bool full = FullscreenOverride >= 0 ? FullscreenOverride == 1 : s.Fullscreen;
+  return {"start " + std::to_string(startLevel),
+          "settings " + std::to_string(s.Resolution) + " " + std::to_string(s.Texture) + " " +
+              std::to_string(s.MouseMode) + " " + std::to_string(full) + " " +
+              std::to_string(s.Width) + " " + std::to_string(s.Height)};
+}
+
+bool UseRecordingHeader(const std::vector<std::string>& header, int32_t& startLevel) {
+  bool start = false, settings = false;
+  for (const std::string& line : header) {
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    if (key == "start") {
+      start = static_cast<bool>(in >> startLevel);
+    } else if (key == "settings") {
+      Settings s;
+      int texture = 0, mouse = 0, full = 0;
+      settings = static_cast<bool>(in >> s.Resolution >> texture >> mouse >> full >> s.Width >> s.Height);
+      s.Texture = texture;
+      s.MouseMode = static_cast<uint8_t>(mouse);
+      s.Fullscreen = full;
+      Loaded = s;
+    }
+  }
+  RecordedSettings = start && settings;
+  return RecordedSettings;
 }

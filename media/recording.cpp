@@ -5,11 +5,14 @@
 #include <sstream>
 
 namespace {
-const char* const Header = "vorlin-recording 1";
+const char* const Signature = "vorlin-recording 1";
 }
 
-RecordingHost::RecordingHost(Host& inner, const std::string& path) : Inner(inner), Out(path) {
-  Out << Header << '\n';
+RecordingHost::RecordingHost(Host& inner, const std::string& path,
+                             const std::vector<std::string>& header)
+    : Inner(inner), Out(path) {
+  Out << Signature << '\n';
+  for (const std::string& line : header) Out << "H " << line << '\n';
 }
 
 int32_t RecordingHost::Tick() {
@@ -55,8 +58,15 @@ void RecordingHost::Fatal(const std::string& text) {
 }
 
 ReplayHost::ReplayHost(Host& inner, const std::string& path) : Inner(inner), In(path) {
-  std::string header;
-  Opened = In && std::getline(In, header) && header == Header;
+  std::string line;
+  Opened = In && std::getline(In, line) && line == Signature;
+  while (Opened && std::getline(In, line)) {
+    if (line.rfind("H ", 0) != 0) {
+      Pending = line;
+      break;
+    }
+    Header.push_back(line.substr(2));
+  }
 }
 
 bool ReplayHost::Next(char kind, std::string& rest) {
@@ -72,6 +82,11 @@ bool ReplayHost::Next(char kind, std::string& rest) {
   rest = Pending.size() > 2 ? Pending.substr(2) : "";
   Pending.clear();
   return true;
+}
+
+bool ReplayHost::MarkFrame() {
+  std::string rest;
+  return Next('F', rest);
 }
 
 int32_t ReplayHost::Tick() {

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "media/host.h"
 #include "media/input.h"
@@ -12,8 +13,11 @@
 // Forwards to the real host and writes what the program read into a file.
 class RecordingHost : public Host {
 public:
-  RecordingHost(Host& inner, const std::string& path);
+  // The header lines say what the game started from besides the host (settings, level).
+  RecordingHost(Host& inner, const std::string& path, const std::vector<std::string>& header);
   bool Good() const { return static_cast<bool>(Out); }
+  // Before each frame, so a replay plays exactly the frames recorded.
+  void MarkFrame() { Out << "F\n"; }
 
   int32_t Tick() override;
   void Sleep(int32_t ms) override { Inner.Sleep(ms); }
@@ -39,6 +43,10 @@ public:
   ReplayHost(Host& inner, const std::string& path);
   bool Good() const { return Opened; }
   bool Ended = false;
+  // The header lines the recording was made with.
+  std::vector<std::string> Header;
+  // Before each frame: false when the recording holds no further frame.
+  bool MarkFrame();
 
   int32_t Tick() override;
   void Sleep(int32_t ms) override { Inner.Sleep(ms); }

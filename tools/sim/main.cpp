@@ -12,6 +12,7 @@ namespace {
 const char* const Usage =
     "usage: vorlin-sim --data DIR --level FILE.lev [--input SCRIPT] [--frame-ms N]\n"
     "                  [--frames N] [--shot-every N DIR]\n"
+    "       vorlin-sim --data DIR --replay FILE\n"
     "  Plays the level with the software renderer and no window, and prints the end state\n"
     "  as one JSON object: hero, timer, cells_changed, exit_reached, frames, sentries, events.\n"
     "  --input SCRIPT   one line per run of frames: COUNT MS [up down left right b1 b2 b3 b4]\n"
@@ -19,7 +20,9 @@ const char* const Usage =
     "  --frame-ms N     frame time when the script gives none (default 16)\n"
     "  --frames N       frames to play (default: as many as the script has)\n"
     "  --shot-every N DIR  writes every Nth frame into DIR as an indexed PNG\n"
-    "  The run stops when the exit fade completes or the game is over.\n";
+    "  The run stops when the exit fade completes or the game is over.\n"
+    "  --replay FILE    replays a game recorded with vorlin-soft --record, from the\n"
+    "                   program's start, and prints its end state\n";
 
 bool Number(const char* text, int32_t& value) {
   char* end = nullptr;
@@ -33,7 +36,7 @@ bool Number(const char* text, int32_t& value) {
 
 int main(int argc, char** argv) {
   SimOptions o;
-  std::string inputFile;
+  std::string inputFile, replay;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
       o.Data = v;
     } else if (a == "--level" && (v = next())) {
       o.Level = v;
+    } else if (a == "--replay" && (v = next())) {
+      replay = v;
     } else if (a == "--input" && (v = next())) {
       inputFile = v;
     } else if (a == "--frame-ms" && (v = next()) && Number(v, o.FrameMs)) {
@@ -55,6 +60,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vorlin-sim: bad argument '%s'\n%s", a.c_str(), Usage);
       return 2;
     }
+  }
+  if (!replay.empty()) {
+    std::string json, error;
+    if (!RunReplay(o.Data, replay, json, error)) {
+      std::fprintf(stderr, "vorlin-sim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s\n", json.c_str());
+    return 0;
   }
   if (o.Level.empty()) {
     std::fputs(Usage, stderr);

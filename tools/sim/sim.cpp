@@ -15,6 +15,7 @@
 #include "media/frame_clock.h"
 #include "media/input.h"
 #include "media/numbers.h"
+#include "media/recording.h"
 #include "tools/level/json.h"
 #include "tools/render/indexed_png.h"
 #include "world/cube.h"
@@ -88,7 +89,11 @@ void Shoot(const HeadlessSurface& surface, const std::string& dir, int32_t frame
 
 std::string Bool(bool b) { return b ? "true" : "false"; }
 
-std::string EndState(const LevelFile& start, int32_t frames, bool exitReached) {
+}  // namespace
+
+std::string GameEndState(const std::string& levelPath, int32_t frames, bool exitReached) {
+  LevelFile start;
+  ParseLevelFile(levelPath, start);
   const PlayerStuff& p = Player;
   std::string j = "{\"hero\":{";
   j += "\"x\":" + JsonNumber(p.X) + ",\"y\":" + JsonNumber(p.Y) + ",\"z\":" + JsonNumber(p.Z);
@@ -121,8 +126,6 @@ std::string EndState(const LevelFile& start, int32_t frames, bool exitReached) {
   }
   return j + "]}";
 }
-
-}  // namespace
 
 bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
   HeadlessHost host;
@@ -193,8 +196,48 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
     if (o.ShotEvery > 0 && frame % o.ShotEvery == 0) Shoot(surface, o.ShotDir, frame);
   }
   if (!exitReached && FadeDone && FadeAction == 2) exitReached = true;
-  json = EndState(start, frame, exitReached);
+  json = GameEndState(levelPath, frame, exitReached);
   Started = false;
   GameSurface = nullptr;
+  return true;
+}
+
+bool RunReplay(const std::string& data, const std::string& recording, std::string& json,
+               std::string& error) {
+  HeadlessHost inner;
+  HeadlessSurface surface;
+  SetContentRoot(data);
+  ReplayHost replay(inner, recording);
+  int32_t startLevel = -1;
+  if (!replay.Good() || !UseRecordingHeader(replay.Header, startLevel)) {
+    error = recording + " is no recorded game";
+    return false;
+  }
+  SetHost(&replay);
+  // The recorded game read its keys for its own window: so does the replay.
+  static const char window = 0;
+  GameSurface = &surface;
+  GameWindow = reinterpret_cast<const HostWindow*>(&window);
+  WorldG3D = &GameView;
+  int32_t frames = 0;
+  try {
+    StartProgram(startLevel);
+    while (!QuitRequested && replay.MarkFrame()) {
+      DrawFrame();
+      ++frames;
+    }
+  } catch (const HostFatalError& e) {
+    error = e.what();
+    SetHost(&inner);
+    return false;
+  }
+  const size_t index = static_cast<size_t>(std::max(Player.LevelIndex, 0));
+  const std::string level =
+      index < LevelList.Names.size() ? ContentPath(LevelList.Names[index]) : std::string();
+  json = GameEndState(level, frames, FadeDone && FadeAction == 2);
+  Started = false;
+  GameSurface = nullptr;
+  GameWindow = nullptr;
+  SetHost(&inner);
   return true;
 }

@@ -30,3 +30,12 @@ struct SimOptions {
 // Plays the level and returns its end state as one JSON object; false with a message when
 // the content or the level cannot be used.
 bool RunSimulation(const SimOptions& options, std::string& json, std::string& error);
+
+// Replays a recorded game (vorlin-soft --record) headless from its start to its end, and
+// returns the end state as RunSimulation does.
+bool RunReplay(const std::string& data, const std::string& recording, std::string& json,
+               std::string& error);
+
+// The end state of the game being played: the hero, the timer, the cells changed since the
+// level file, whether the exit was reached, the frames played, the sentries and events.
+std::string GameEndState(const std::string& levelPath, int32_t frames, bool exitReached);

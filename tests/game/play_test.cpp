@@ -1,0 +1,109 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "content/settings.h"
+#include "game/game.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/headless_surface.h"
+#include "media/content_path.h"
+#include "media/input.h"
+#include "media/recording.h"
+#include "support/temp_dir.h"
+#include "tools/sim/sim.h"
+#include "world/level.h"
+#include "world/shell.h"
+#include "world/world_sound.h"
+
+namespace {
+
+// The default content the build makes, with settings of the test's own.
+class GameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    SetContentRoot(VORLIN_DATA_DIR);
+  }
+  void TearDown() override { SetContentRoot("."); }
+  TempDir Dir;
+};
+
+std::string Sim(const std::string& level, const std::string& input, int32_t frames = -1) {
+  SimOptions o;
+  o.Data = VORLIN_DATA_DIR;
+  o.Level = std::string(VORLIN_DATA_DIR) + "/LEVEL/" + level;
+  o.Frames = frames;
+  std::string error;
+  EXPECT_TRUE(ParseInputScript(input, o.Input, error)) << error;
+  std::string json;
+  EXPECT_TRUE(RunSimulation(o, json, error)) << error;
+  return json;
+}
+
+}  // namespace
+
+TEST_F(GameTest, InputScriptsParseAndRefuseWhatTheyDoNotKnow) {
+  std::vector<InputRun> runs;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("40 16 up b3\n# a comment\n\n10 90\n", runs, error));
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_TRUE(runs[0].Up && runs[0].B3 && !runs[0].Down);
+  EXPECT_EQ(runs[1].FrameMs, 90);
+  EXPECT_FALSE(ParseInputScript("40 16 jump\n", runs, error));
+  EXPECT_NE(error.find("line 1"), std::string::npos);
+  EXPECT_FALSE(ParseInputScript("forty 16\n", runs, error));
+  EXPECT_FALSE(ParseInputScript("-3 16\n", runs, error));
+}
+
+TEST_F(GameTest, StandingStillTheHeroStaysWhereTheLevelStartsIt) {
+  const std::string json = Sim("LEVEL01.lev", "100 16\n");
+  EXPECT_NE(json.find("\"frames\":100"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"lives\":3"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"exit_reached\":false"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"cells_changed\":0"), std::string::npos) << json;
+  EXPECT_EQ(Player.X, 512.0f * Level.StartX + 256);
+  EXPECT_EQ(Player.Z, 512.0f * Level.StartZ + 256);
+  EXPECT_EQ(CellOf(Player.Y), Level.StartY);
+}
+
+TEST_F(GameTest, ARecordedGameReplaysToTheSameEndState) {
+  const std::string path = Dir / "game.rec";
+  std::string recorded;
+  {
+    HeadlessHost host;
+    HeadlessSurface surface;
+    host.SetTick(5000);
+    RecordingHost recorder(host, path, RecordingHeader(0));
+    SetHost(&recorder);
+    static const char window = 0;
+    GameSurface = &surface;
+    GameWindow = reinterpret_cast<const HostWindow*>(&window);
+    WorldG3D = &GameView;
+    StartProgram(0);
+    // Walk, turn and jump through a few seconds of uneven frames.
+    const int keys[] = {VK_UP, VK_UP, VK_RIGHT, VK_SPACE, VK_UP, VK_LEFT, VK_SHIFT, VK_DOWN};
+    for (int frame = 0; frame < 240; ++frame) {
+      const int key = keys[(frame / 30) % 8];
+      if (frame % 30 == 0) {
+        host.QueueKey(keys[((frame / 30) + 7) % 8], false);
+        host.QueueKey(key, true);
+      }
+      host.Advance(10 + frame % 23);
+      recorder.MarkFrame();
+      DrawFrame();
+    }
+    recorded = GameEndState(ContentPath(LevelList.Names[Player.LevelIndex]), 240, false);
+    SetHost(&host);
+    GameSurface = nullptr;
+  }
+  ASSERT_TRUE(Player.X != 512.0f * Level.StartX + 256 || Player.Z != 512.0f * Level.StartZ + 256)
+      << "the hero should have moved";
+  std::string replayed, error;
+  ASSERT_TRUE(RunReplay(VORLIN_DATA_DIR, path, replayed, error)) << error;
+  EXPECT_EQ(replayed, recorded);
+
+  std::string json;
+  WriteBytes(Dir / "junk.rec", {'n', 'o'});
+  EXPECT_FALSE(RunReplay(VORLIN_DATA_DIR, Dir / "junk.rec", json, error));
+}
