@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/level_source.h"
 #include "content/settings.h"
 #include "game/game.h"
 #include "host/headless/headless_host.h"
@@ -29,10 +30,27 @@ protected:
   TempDir Dir;
 };
 
+// A level in its text form: a floor of grass, the rows of layer 1 given, start at (1, 1, 0)
+// facing +z, the exit where given.
+std::string WriteLevel(const TempDir& dir, const std::string& name, const std::string& layer1,
+                       const std::string& exit) {
+  const std::string text = "bank \"STANDARD.BNK\"\nsize 3 3 5\nstart 1 1 0 angle 0\nexit " + exit +
+                           "\nsky 1\nseed 7\nfog 0 0 0\ndescription \"Test\"\nauthor \"\"\n"
+                           "key . 0\nkey 1 1\nkey L 57\n"
+                           "layer 0\n111\n111\n111\n111\n111\nlayer 1\n" + layer1 +
+                           "layer 2\n...\n...\n...\n...\n...\n";
+  LevelFile level;
+  std::string error;
+  EXPECT_TRUE(ParseLevelSource(text, level, error)) << error;
+  const std::vector<uint8_t> bytes = SerializeLevelFile(level);
+  WriteBytes(dir / name, bytes);
+  return dir / name;
+}
+
 std::string Sim(const std::string& level, const std::string& input, int32_t frames = -1) {
   SimOptions o;
   o.Data = VORLIN_DATA_DIR;
-  o.Level = std::string(VORLIN_DATA_DIR) + "/LEVEL/" + level;
+  o.Level = level[0] == '/' ? level : std::string(VORLIN_DATA_DIR) + "/LEVEL/" + level;
   o.Frames = frames;
   std::string error;
   EXPECT_TRUE(ParseInputScript(input, o.Input, error)) << error;
@@ -106,4 +124,30 @@ TEST_F(GameTest, ARecordedGameReplaysToTheSameEndState) {
   std::string json;
   WriteBytes(Dir / "junk.rec", {'n', 'o'});
   EXPECT_FALSE(RunReplay(VORLIN_DATA_DIR, Dir / "junk.rec", json, error));
+}
+
+TEST_F(GameTest, ReachingTheExitEndsTheLevelAfterTheFade) {
+  const std::string level = WriteLevel(Dir, "exit.lev", "...\n...\n...\n...\n...\n", "1 1 2");
+  const std::string json = Sim(level, "300 16 up\n");
+  EXPECT_NE(json.find("\"exit_reached\":true"), std::string::npos) << json;
+  // The fade out takes 17 steps of 40 ms after the hero walked into the exit cell.
+  const int32_t frames = std::stoi(json.substr(json.find("\"frames\":") + 9));
+  EXPECT_GT(frames, 680 / 16);
+  EXPECT_LT(frames, 200);
+}
+
+TEST_F(GameTest, DeathsCostLivesUntilTheGameIsOver) {
+  const std::string level = WriteLevel(Dir, "lava.lev", "...\n...\n.L.\n...\n...\n", "-1 0 -1");
+  // Into the lava and standing still: 2 s later the level starts again with a life less.
+  std::string json = Sim(level, "60 16 up\n200 16\n");
+  EXPECT_NE(json.find("\"lives\":2"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"dying\":false"), std::string::npos) << json;
+  EXPECT_EQ(Player.Z, 256.0f);  // back at the start
+  EXPECT_EQ(StatusText, "2 LIVES LEFT");
+
+  // Walking in again and again: the fourth death ends the game with a fade to the title.
+  json = Sim(level, "2000 16 up\n");
+  EXPECT_NE(json.find("\"lives\":0"), std::string::npos) << json;
+  EXPECT_EQ(Screen, ScreenTitle);
+  EXPECT_LT(std::stoi(json.substr(json.find("\"frames\":") + 9)), 2000);
 }
