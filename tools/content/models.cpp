@@ -58,8 +58,9 @@ std::function<void(MeshBuilder&)> HeroPose(Pose p) {
 
 void Shadow(MeshBuilder& b) {
   b.BakeLight = false;
-  int n = Seg(b, 14, 8);
-  Surface s = Flat(C(RampGrey, 0), 55);
+  // Few triangles: where two translucent triangles meet, their shared edge shows.
+  int n = Seg(b, 10, 6);
+  Surface s = Flat(C(RampGrey, 0), 45);
   for (int i = 0; i < n; ++i) {
     float a0 = 2 * Pi * i / n, a1 = 2 * Pi * (i + 1) / n;
     b.Triangle({0, 0, 0}, {130 * std::cos(a0), 0, 130 * std::sin(a0)},
