@@ -382,7 +382,7 @@ TEST(ContentBuilder, MeshesLoadAndLowDetailHasFewerFaces) {
     Mesh3do m;
     ASSERT_TRUE(Decode3do(bytes, m)) << name;
     EXPECT_EQ(bytes.size(), 4 + 12 * m.X.size() + 16 * m.Faces.size()) << name;
-    // Far larger coordinates make the software renderer lose whole faces.
+    // Well inside the Direct3D renderer's far limit of 16384 units.
     for (size_t i = 0; i < m.X.size(); ++i)
       EXPECT_LE(std::max({std::abs(m.X[i]), std::abs(m.Y[i]), std::abs(m.Z[i])}), 8192) << name;
     for (const Face3do& f : m.Faces) {

@@ -77,8 +77,8 @@ struct SkyBand {
 
 void SkyDome(MeshBuilder& b, const std::vector<SkyBand>& bands, int stars, uint8_t sun,
              float sunElevation, float sunSize) {
-  // Kept small: the sky is a scene of its own, so its size does not show, and the software
-  // renderer's arithmetic loses whole faces at coordinates of some 16000 units and more.
+  // Kept small: the sky is a scene of its own, so its size does not show, while the
+  // Direct3D renderer's far limit is 16384 units.
   const float R = 4000, k = R / 20000;
   b.BakeLight = false;
   int seg = Seg(b, 16, 8);
