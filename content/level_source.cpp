@@ -194,6 +194,7 @@ std::string LevelSourceText(const LevelFile& f) {
 
 bool ParseLevelSource(const std::string& text, LevelFile& out, std::string& error) {
   LevelFile f;
+  f.Bank = EditorBankName; // what the editor writes, when the text names no bank
   std::istringstream in(text);
   std::string line;
   int n = 0;
@@ -256,6 +257,7 @@ bool ParseLevelSource(const std::string& text, LevelFile& out, std::string& erro
       if (!sized) return fail("layer before size");
       if (a >= f.SizeY) return fail("layer outside the grid");
       if (layerSeen[size_t(a)]) return fail("layer given twice");
+      if (width == 0) return fail("layer before any key");
       layerSeen[size_t(a)] = true;
       for (int32_t z = 0; z < f.SizeZ; ++z) {
         if (!std::getline(in, line)) return fail("layer cut short");

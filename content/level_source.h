@@ -20,7 +20,8 @@
 //   clipspot 0 cell 3 1 3 clip 8
 //   event 0 behaviour 1 cell 2 1 2
 //
-// Blank lines and lines starting with '#' are ignored. Symbols may be several characters
+// Blank lines and lines starting with '#' are ignored; a text without "bank" names the
+// bank the editor writes, "STANDARD.BNK". Symbols may be several characters
 // wide (all of one width, given by the first key). Strings are quoted; \" \\ and \xHH
 // escape. The text written from a level is canonical: the fixed symbol table below,
 // every layer, fields in the order above.

@@ -92,6 +92,7 @@ TEST(LevelSource, HandWrittenLegendAndComments) {
   EXPECT_EQ(f.Cells, (std::vector<uint16_t>{1, 0, 0, 1}));
   EXPECT_EQ(f.Light[3], 40);
   EXPECT_EQ(f.SentryCount, 0);
+  EXPECT_EQ(f.Bank, "STANDARD.BNK");
   EXPECT_EQ(f.ClipSpots[0].X, FreeSlot);
   EXPECT_EQ(f.Events[0].X, FreeSlot);
   // The text written back is the canonical one, and it builds the same level.
@@ -114,6 +115,7 @@ TEST(LevelSource, ErrorsNameTheLine) {
       {"description \"open\n", "line 1: unterminated string"},
       {"bogus 1\n", "line 1: cannot read 'bogus 1'"},
       {"key . 0\n", "line 1: no size"},
+      {"size 1 1 1\nlayer 0\n.\n", "line 2: layer before any key"},
       {"size 1 1 1\nkey . 0\nkey .. 1\n", "line 3: every symbol has the width of the first"},
   };
   for (const Case& c : cases) {
