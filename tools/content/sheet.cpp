@@ -1,5 +1,5 @@
-// The contact sheet, drawn from the built files exactly as the game would read them: PCX
-// files decoded, the texture list followed, meshes projected with back faces dropped.
+// The contact sheet: textures and pictures decoded from the built files as the game decodes
+// them, and shots of the game and of every mesh drawn by the game's own code.
 #include "tools/content/sheet.h"
 
 #include <stb/stb_image_write.h>
@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <stdlib.h>
 
 #include "tools/content/game_shots.h"
-#include "tools/content/mesh.h"
 #include "tools/content/palette.h"
 #include "tools/content/pcx.h"
 #include "tools/content/textures.h"
@@ -40,8 +38,6 @@ struct Sheet {
   const ContentFiles& Files;
   Canvas Out;
   Decoded Font;
-  std::vector<Decoded> TextureImages; // by texture number: the entry's first image
-  std::vector<int> TextureFirst;
 
   Decoded Picture(const std::string& name) {
     Decoded d;
@@ -80,30 +76,6 @@ struct Sheet {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         Out.Put(x0 + x, y0 + y, ((x / 8 + y / 8) & 1) ? Rgb{70, 70, 80} : Rgb{50, 50, 58});
-  }
-
-  void LoadTextureList() {
-    auto it = Files.find(TextureListName);
-    if (it == Files.end()) return;
-    std::istringstream in(std::string(it->second.begin(), it->second.end()));
-    std::vector<std::string> imageFiles;
-    bool textures = false;
-    for (std::string line; std::getline(in, line);) {
-      line.erase(std::remove_if(line.begin(), line.end(), ::isspace), line.end());
-      if (line == "#TEXTURES") textures = true;
-      size_t eq = line.find('=');
-      if (line.empty() || line[0] == ';' || line[0] == '#' || eq == std::string::npos) continue;
-      int n = std::stoi(line.substr(0, eq));
-      std::string value = line.substr(eq + 1);
-      if (!textures) {
-        if (int(imageFiles.size()) <= n) imageFiles.resize(n + 1);
-        imageFiles[n] = value;
-      } else {
-        int first = std::stoi(value.substr(0, value.find('-')));
-        if (int(TextureImages.size()) <= n) TextureImages.resize(n + 1);
-        if (first < int(imageFiles.size())) TextureImages[n] = Picture(imageFiles[first]);
-      }
-    }
   }
 };
 
@@ -147,11 +119,10 @@ bool WriteContactSheet(const ContentFiles& files, const std::string& pngPath, st
   int meshesTop = shotsTop + shotRows * 390 + 10;
   int lowTop = meshesTop + meshRows * 162 + 40;
   int lowRows = (int(lowMeshes.size()) + 14) / 15;
-  Sheet s{files, Canvas(W, lowTop + lowRows * 112 + 20), {}, {}, {}};
+  Sheet s{files, Canvas(W, lowTop + lowRows * 112 + 20), {}};
   for (int y = 0; y < s.Out.H; ++y)
     for (int x = 0; x < W; ++x) s.Out.Put(x, y, {28, 30, 40});
   s.Font = s.Picture("INTERF/SMALFONT.PCX");
-  s.LoadTextureList();
 
   s.Text("TEXTURES - " + std::to_string(set.Images.size()) + " IMAGES", 8, 10, 3, {255, 220, 120});
   for (size_t i = 0; i < set.Images.size(); ++i) {
