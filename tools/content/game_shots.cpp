@@ -120,7 +120,7 @@ Shot MeshShot(const std::string& name, HeadlessSurface& surface, G3DStuff& g) {
     mesh->LastFace = 15;
   } else {
     float scale = std::max(radius, 300.0f) / 300;
-    float cx = -330 * scale, cy = 240 * scale, cz = -540 * scale;
+    float cx = -250 * scale, cy = 190 * scale, cz = -410 * scale;
     G3DSetCamera(int32_t(cx), int32_t(cy), int32_t(cz), Angle(-cx, -cz),
                  Angle(-cy, std::hypot(cx, cz)), 0, g);
     G3DAddLight(int32_t(cx), int32_t(cy), int32_t(cz), g, int32_t(1800 * scale));
