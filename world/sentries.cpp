@@ -143,7 +143,10 @@ void MoveSentries() {
     const float x0 = s.X, y0 = s.Y, z0 = s.Z;
     MoveBox(s.X, s.Y, s.Z, 0, 2 * s.HalfHeight, s.Width, TimeScale(dx * v / s.Spread),
             TimeScale(dy * v / s.Spread), TimeScale(dz * v / s.Spread));
+    // A tenth of the spread is a tenth of a 90 ms move: measured against this frame's
+    // share of it, a short frame is not taken for a blocked way.
     const double mx = s.X - x0, my = s.Y - y0, mz = s.Z - z0;
-    s.Stuck = double{s.Spread} * s.Spread / 100 > mx * mx + my * my + mz * mz;
+    const double expected = TimeScale(s.Spread);
+    s.Stuck = expected * expected / 100 > mx * mx + my * my + mz * mz;
   }
 }

@@ -123,3 +123,25 @@ TEST_F(SentriesTest, AimAnglesFollowTheAxes) {
   AimAngles(yaw, pitch, 0, 0, 0, 0, -100, 100);
   EXPECT_NEAR(pitch, 32768 - 4096, 0.5);
 }
+
+TEST_F(SentriesTest, GoingToAGoalIsNotStuckAtAnyFrameTime) {
+  for (int32_t ms : {90, 30, 10}) {
+    SentryStuff& s = Sentry(10, 1, 10, 0);
+    HeroAt(10, 1, 13);
+    Tick(ms);
+    SentryThink();  // sees the hero: goal three cells away
+    Tick(ms);
+    MoveSentries();
+    for (int x = 0; x < 40; ++x) SetCell(Level, x, 1, 12, 1);
+    SentryThink();
+    ASSERT_EQ(s.Mode, 1);
+    for (int i = 0; i < 5; ++i) {
+      Tick(ms);
+      MoveSentries();
+      SentryThink();
+    }
+    EXPECT_FALSE(s.Stuck) << ms << " ms frames";
+    EXPECT_EQ(s.Mode, 1) << ms << " ms frames";
+    for (int x = 0; x < 40; ++x) SetCell(Level, x, 1, 12, 0);
+  }
+}
