@@ -12,6 +12,7 @@
 #include "media/input.h"
 #include "media/recording.h"
 #include "support/temp_dir.h"
+#include "support/test_bank.h"
 #include "tools/sim/sim.h"
 #include "world/level.h"
 #include "world/shell.h"
@@ -33,12 +34,13 @@ protected:
 // A level in its text form: a floor of grass, the rows of layer 1 given, start at (1, 1, 0)
 // facing +z, the exit where given.
 std::string WriteLevel(const TempDir& dir, const std::string& name, const std::string& layer1,
-                       const std::string& exit) {
+                       const std::string& exit, const std::string& layer2 = "...\n...\n...\n...\n...\n",
+                       const std::string& extra = "") {
   const std::string text = "bank \"STANDARD.BNK\"\nsize 3 3 5\nstart 1 1 0 angle 0\nexit " + exit +
                            "\nsky 1\nseed 7\nfog 0 0 0\ndescription \"Test\"\nauthor \"\"\n"
-                           "key . 0\nkey 1 1\nkey L 57\n"
+                           "key . 0\nkey 1 1\nkey 2 2\nkey L 57\n"
                            "layer 0\n111\n111\n111\n111\n111\nlayer 1\n" + layer1 +
-                           "layer 2\n...\n...\n...\n...\n...\n";
+                           "layer 2\n" + layer2 + extra;
   LevelFile level;
   std::string error;
   EXPECT_TRUE(ParseLevelSource(text, level, error)) << error;
@@ -150,4 +152,30 @@ TEST_F(GameTest, DeathsCostLivesUntilTheGameIsOver) {
   EXPECT_NE(json.find("\"lives\":0"), std::string::npos) << json;
   EXPECT_EQ(Screen, ScreenTitle);
   EXPECT_LT(std::stoi(json.substr(json.find("\"frames\":") + 9)), 2000);
+}
+
+TEST_F(GameTest, ASentryTurnsSeesChasesAndKills) {
+  // The sentry floats four cells away facing away from the hero.
+  const std::string level = WriteLevel(Dir, "sentry.lev", "...\n...\n...\n...\n...\n", "-1 0 -1",
+                                       "...\n...\n...\n...\n...\n", "sentry 768 768 2304 0\n");
+  std::string json = Sim(level, "15 16\n");
+  EXPECT_NE(json.find("\"mode\":2"), std::string::npos) << json;  // turning on the spot
+  json = Sim(level, "600 16\n");
+  EXPECT_NE(json.find("\"lives\":2"), std::string::npos) << json;  // killed; the level restarted
+}
+
+TEST_F(GameTest, AScriptDropsBlocksWhenTheHeroWalksIn) {
+  // Stones hang over the middle of the corridor; the event waits for the hero beside them.
+  const std::string level = WriteLevel(Dir, "trap.lev", "...\n...\n...\n...\n...\n", "-1 0 -1",
+                                       "...\n...\n.2.\n...\n...\n",
+                                       "event 0 behaviour 0 cell 1 1 2\n");
+  WriteTextFile(Dir / "trap.scp",
+                "[Behaviour 0]\nName=Trap\n0=WAITFORPLAYER (-1,0,-1),(1,0,-1)\n"
+                "1=MAKEFALL (0,1,0),(0,1,0)\n");
+  std::string json = Sim(level, "40 16\n");
+  EXPECT_NE(json.find("\"pc\":0"), std::string::npos) << json;  // waiting
+  json = Sim(level, "40 16 up\n80 16\n");
+  EXPECT_EQ(json.find("\"pc\":0"), std::string::npos) << json;  // past the wait
+  EXPECT_EQ(GetCell(Level, 1, 2, 2), 0);  // the stone fell...
+  EXPECT_EQ(GetCell(Level, 1, 1, 2), 2);  // ...onto the floor below it
 }
