@@ -212,6 +212,46 @@ TEST_F(Soft, ClippedTrianglesCoverTheFloorWithoutGaps) {
   G3DFreeMesh(floor);
 }
 
+// Texels come from the face's plane and its unclipped corners, so clipping changes only
+// which pixels are drawn: a textured triangle with one corner at depth 5 looks the same
+// clipped at Near 10 (two triangles) as drawn whole with Near 1. Only texels next to a
+// segment end may move by one, since each row's segments start at its own left edge.
+TEST_F(Soft, ClippingDoesNotMoveTheTexture) {
+  MeshStuff* quad = nullptr;
+  G3DLoadMesh("QUAD.3DO", quad);
+  quad->Faces[0] = quad->Faces[1]; // its second triangle only: one corner near
+  quad->LastFace = 0;
+  const auto draw = [&](int32_t near) {
+    G.Near = near;
+    G3DClearScreen(0, G);
+    G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+    Add(quad, 60, 0, 215, 255, 0, -5000); // left corners at depth 5, right ones at 425
+    const int32_t records = G.FaceCount;
+    G3DRenderFaces(G);
+    return std::pair{records, G.Back->View};
+  };
+  const auto [clippedRecords, clipped] = draw(10);
+  const auto [wholeRecords, whole] = draw(1);
+  EXPECT_EQ(clippedRecords, 2);
+  EXPECT_EQ(wholeRecords, 1);
+  int compared = 0, differ = 0;
+  for (int32_t y = 1; y < 238; ++y)
+    for (int32_t x = 1; x < 318; ++x) {
+      const auto at = [&](int32_t px, int32_t py) {
+        return static_cast<size_t>(G.ViewHeight - py) * 320 + px;
+      };
+      // Inside the clipped drawing, away from its edges.
+      if (!clipped[at(x, y)] || !clipped[at(x - 1, y)] || !clipped[at(x + 1, y)] ||
+          !clipped[at(x, y - 1)] || !clipped[at(x, y + 1)])
+        continue;
+      if (clipped[at(x, y)] != whole[at(x, y)]) ++differ;
+      ++compared;
+    }
+  EXPECT_GT(compared, 10000);
+  EXPECT_LT(differ * 20, compared);
+  G3DFreeMesh(quad);
+}
+
 TEST_F(Soft, FullyTransparentFacesLeaveTheScreen) {
   MeshStuff* quad = nullptr;
   MeshStuff* flat = nullptr;
