@@ -78,7 +78,7 @@ void ToggleStereo() {
 void ToggleFullScreen() {
   Choice();
   if (GameView.FullScreen)
-    G3DWindowed(GameSurface, GameView);
+    LeaveFullScreen();
   else
     G3DFullScreen(GameSurface, GameView);
   ResetFrameClock();
@@ -224,9 +224,18 @@ void OptionKeys() {
   }
 }
 
+void LeaveFullScreen() {
+  G3DWindowed(GameSurface, GameView);
+  // Back on the desktop the window sits at its top-left with the view's size.
+  ClientWidth = GameView.Width;
+  ClientHeight = GameView.Height;
+  if (WindowOps.Resize) WindowOps.Resize(ClientWidth, ClientHeight);
+  if (WindowOps.Place) WindowOps.Place(0, 0);
+}
+
 void ChangeResolution(int32_t width, int32_t height) {
   const bool wasFull = GameView.FullScreen;
-  if (wasFull) G3DWindowed(GameSurface, GameView);
+  if (wasFull) LeaveFullScreen();
   G3DStart(width, height, GameView, GameSurface);
   ClientWidth = width;
   ClientHeight = height;

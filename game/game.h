@@ -104,6 +104,8 @@ void HeroKeys();
 void DrawHud();
 // The coordinates line and the countdown digit with its tick.
 void DrawCoordinatesAndCountdown();
+// Back to the desktop's display mode, the window at its top-left with the view's size.
+void LeaveFullScreen();
 // Starts the engine at a new size, keeping full screen where the size allows it.
 void ChangeResolution(int32_t width, int32_t height);
 

@@ -110,10 +110,7 @@ int main(int argc, char** argv) {
   SetSoundDevice(&sound);
   GameSurface = &surface;
   GameWindow = sdl->WindowHandle();
-  WindowOps.Resize = [](int32_t w, int32_t h) {
-    SDL_SetWindowSize(Window, w, h);
-    SDL_SetWindowPosition(Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  };
+  WindowOps.Resize = [](int32_t w, int32_t h) { SDL_SetWindowSize(Window, w, h); };
   WindowOps.Place = [](int32_t left, int32_t top) { SDL_SetWindowPosition(Window, left, top); };
   WindowOps.Position = [](int32_t& left, int32_t& top) { SDL_GetWindowPosition(Window, &left, &top); };
 

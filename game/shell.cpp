@@ -128,9 +128,12 @@ void DrawFrame() {
     const int32_t fps = FrameDelta > 0 ? Rounded(1000.0 / FrameDelta) : 1000;
     DrawText("FPS:" + std::to_string(fps), 0, 0.01f, 0.04f, GameView);
   }
+  // Full screen, the display takes the engine's size and the view fills it.
+  const int32_t clientWidth = GameView.FullScreen ? GameView.Width : ClientWidth;
+  const int32_t clientHeight = GameView.FullScreen ? GameView.Height : ClientHeight;
   if (!VideoPlaying)
-    G3DShowFrame(GameSurface, false, (ClientWidth - GameView.Width) / 2,
-                 (ClientHeight - GameView.Height) / 2, GameView.Width, GameView.Height, GameView);
+    G3DShowFrame(GameSurface, false, (clientWidth - GameView.Width) / 2,
+                 (clientHeight - GameView.Height) / 2, GameView.Width, GameView.Height, GameView);
 }
 
 void InitGame() {

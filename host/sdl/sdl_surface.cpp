@@ -45,6 +45,13 @@ void SdlSurface::PresentIndexed(const IndexedFrame& f) {
   SDL_RenderClear(Render);
   SDL_Rect target{f.X, f.Y, f.Width, f.Height};
   if (f.Stretch && f.W > 0 && f.H > 0) target = SDL_Rect{f.X, f.Y, f.W, f.H};
+  // The frame is centred in the client area the game knows of; a window manager may have
+  // given the window another size (leaving full screen, say): centred in that one then.
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(Render, &outW, &outH) == 0) {
+    target.x += (outW - (2 * f.X + target.w)) / 2;
+    target.y += (outH - (2 * f.Y + target.h)) / 2;
+  }
   SDL_RenderCopy(Render, Frame, nullptr, &target);
   SDL_RenderPresent(Render);
 }
