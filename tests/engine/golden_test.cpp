@@ -1,5 +1,6 @@
 // Golden images: every scene under tests/golden renders to exactly the PNG beside it.
-// VORLIN_UPDATE_GOLDEN=1 rewrites the PNGs; VORLIN_GOLDEN_OUT=DIR also keeps the renders.
+// VORLIN_UPDATE_GOLDEN=1 rewrites the PNGs; VORLIN_GOLDEN_OUT=DIR also keeps the renders
+// there, with the content in DIR/content.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,7 @@ TEST(Golden, EverySceneMatchesItsImage) {
   SetContentRoot(content.Path.string());
   const bool update = std::getenv("VORLIN_UPDATE_GOLDEN") != nullptr;
   const char* keep = std::getenv("VORLIN_GOLDEN_OUT");
+  if (keep) WriteTestContent((fs::path(keep) / "content").string());
 
   const auto scenes = Scenes();
   ASSERT_GE(scenes.size(), 10u);
