@@ -328,7 +328,14 @@ bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g) 
   Level.TimerSecond = 0;
 
   InitSentries();
+  const auto palette = g.MainPalette;
   LoadBank(bank, detail, g);
+  // A bank with another texture list brings another palette: the fog's shade table made for
+  // the old one would show every colour wrong.
+  if (g.MainPalette != palette) {
+    ForgetFogColour();
+    ApplyFogColour(Level.FogRed, Level.FogGreen, Level.FogBlue, g);
+  }
   RecountLingots(Level);
   return true;
 }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "media/recording.h"
 #include "support/temp_dir.h"
 #include "support/test_bank.h"
+#include "tools/render/scene_script.h"
 #include "tools/sim/sim.h"
 #include "world/level.h"
 #include "world/shell.h"
@@ -178,4 +180,22 @@ TEST_F(GameTest, AScriptDropsBlocksWhenTheHeroWalksIn) {
   EXPECT_EQ(json.find("\"pc\":0"), std::string::npos) << json;  // past the wait
   EXPECT_EQ(GetCell(Level, 1, 2, 2), 0);  // the stone fell...
   EXPECT_EQ(GetCell(Level, 1, 1, 2), 2);  // ...onto the floor below it
+}
+
+TEST_F(GameTest, ScenesPictureALevelFromItsStart) {
+  HeadlessHost host;
+  for (const char* level : {"LEVEL/LEVEL01.lev", "LEVEL/LEVEL03.lev"}) {
+    IndexedImage frame;
+    std::string error;
+    ASSERT_TRUE(RunScene(std::string("start 320 240\nlevel ") + level + " start\nrender\nshow\n",
+                         frame, error))
+        << error;
+    // Grass, stone, sky, the hero: a picture of many colours, not a cleared frame.
+    std::set<uint8_t> colours(frame.Pixels.begin(), frame.Pixels.end());
+    EXPECT_GT(colours.size(), 30u) << level;
+  }
+  IndexedImage frame;
+  std::string error;
+  EXPECT_FALSE(RunScene("start 320 240\nlevel LEVEL/NONE.lev start\n", frame, error));
+  EXPECT_EQ(error, "line 2: " + LevelFileMessage("LEVEL/NONE.lev"));
 }

@@ -10,6 +10,7 @@
 #include "engine/mesh.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_surface.h"
+#include "tools/render/level_scene.h"
 
 const char* const SceneFormatHelp =
     R"(Scene files: one engine call per line; blank lines and lines starting with # are
@@ -35,6 +36,9 @@ skipped. Numbers are decimal (integers unless said); file names are content name
   stereo R1 G1 B1 R2 G2 B2 GAP      stereoscopic mode on (two eye colours, eye gap)
   stereo-off                        stereoscopic mode off
   show                              present the frame; the last one shown is written
+  level FILE start                  read a level (its bank and fog too) and queue it with
+                                    the hero, seen from where the game's camera starts
+  level FILE X Y Z YAW PITCH ROLL   the same seen from that camera; then render and show
 )";
 
 namespace {
@@ -154,6 +158,10 @@ public:
       G3DStereoOn(byte(0), byte(1), byte(2), byte(3), byte(4), byte(5), n[6], G, &Target);
     } else if (op == "stereo-off" && w.size() == 1) {
       G3DStereoOff(G, &Target);
+    } else if (op == "level" && (w.size() == 3 && w[2] == "start")) {
+      if (!QueueLevel(G, w[1], true, 0, 0, 0, 0, 0, 0, error)) return false;
+    } else if (op == "level" && ints(2, 6)) {
+      if (!QueueLevel(G, w[1], false, n[0], n[1], n[2], n[3], n[4], n[5], error)) return false;
     } else if (op == "show" && w.size() == 1) {
       G3DShowFrame(&Target, false, 0, 0, G.Width, G.Height, G);
       Frame.Width = Target.Width;
