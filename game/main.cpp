@@ -134,11 +134,21 @@ int main(int argc, char** argv) {
 
   StartProgram(startLevel);
 
+  int32_t replayOffset = 0;  // real time minus recorded time at the replay's first frame
+  bool replayStarted = false;
   while (!QuitRequested) {
     if (recorder) recorder->MarkFrame();
-    if (replayer && !replayer->MarkFrame()) {
-      QuitGame();
-      break;
+    if (replayer) {
+      if (!replayer->MarkFrame()) {
+        QuitGame();
+        break;
+      }
+      // A replay keeps the recorded pace rather than running as fast as frames come.
+      const int32_t now = sdl->Tick();
+      if (!replayStarted) replayOffset = now - replayer->RecordedTick();
+      replayStarted = true;
+      const int32_t ahead = replayer->RecordedTick() - (now - replayOffset);
+      if (ahead > 0 && ahead < 1000) SDL_Delay(static_cast<Uint32>(ahead));
     }
     try {
       DrawFrame();

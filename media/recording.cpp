@@ -21,10 +21,7 @@ int32_t RecordingHost::Tick() {
   return t;
 }
 
-void RecordingHost::PumpInput() {
-  const KeyTable before = Keys;
-  Inner.PumpInput();
-  Out << "P\n";
+void RecordingHost::LogInputChanges(const KeyTable& before) {
   for (int k = 0; k < 256; ++k)
     if (Keys.Down[k] != before.Down[k] || Keys.Pressed[k] != before.Pressed[k])
       Out << "K " << k << ' ' << Keys.Down[k] << ' ' << Keys.Pressed[k] << '\n';
@@ -32,9 +29,19 @@ void RecordingHost::PumpInput() {
     Out << "M " << Keys.MouseX << ' ' << Keys.MouseY << '\n';
 }
 
+void RecordingHost::PumpInput() {
+  const KeyTable before = Keys;
+  Inner.PumpInput();
+  Out << "P\n";
+  LogInputChanges(before);
+}
+
 bool RecordingHost::WindowActive(const HostWindow* window) {
+  // A host may take in its events to know the focus: what they changed is input too.
+  const KeyTable before = Keys;
   const bool active = Inner.WindowActive(window);
   Out << "A " << active << '\n';
+  LogInputChanges(before);
   return active;
 }
 
@@ -103,7 +110,10 @@ void ReplayHost::PumpInput() {
   Inner.PumpInput();
   Keys = recorded;
   std::string rest;
-  if (!Next('P', rest)) return;
+  if (Next('P', rest)) ApplyInputChanges();
+}
+
+void ReplayHost::ApplyInputChanges() {
   for (;;) {
     if (Pending.empty() && !std::getline(In, Pending)) return;
     std::istringstream r(Pending.size() > 2 ? Pending.substr(2) : "");
@@ -130,7 +140,9 @@ void ReplayHost::Fatal(const std::string& text) {
 
 bool ReplayHost::WindowActive(const HostWindow*) {
   std::string rest;
-  return Next('A', rest) && rest == "1";
+  if (!Next('A', rest)) return false;
+  ApplyInputChanges();
+  return rest == "1";
 }
 
 bool ReplayHost::JoystickCaps(JoyCaps& caps) {

@@ -31,6 +31,9 @@ public:
   [[noreturn]] void Fatal(const std::string& text) override;
 
 private:
+  // The keys and mouse that changed since before, one record each.
+  void LogInputChanges(const KeyTable& before);
+
   Host& Inner;
   std::ofstream Out;
 };
@@ -59,9 +62,14 @@ public:
   void ShowMessage(const std::string& text) override { Inner.ShowMessage(text); }
   [[noreturn]] void Fatal(const std::string& text) override;
 
+  // The recorded time of the clock read last: a replay shown to a person keeps its pace.
+  int32_t RecordedTick() const { return LastTick; }
+
 private:
   // The next record, when it is of the kind asked for.
   bool Next(char kind, std::string& rest);
+  // The key and mouse records after a pump or a focus query.
+  void ApplyInputChanges();
 
   Host& Inner;
   std::ifstream In;

@@ -93,7 +93,13 @@ TEST_F(GameTest, ARecordedGameReplaysToTheSameEndState) {
   const std::string path = Dir / "game.rec";
   std::string recorded;
   {
-    HeadlessHost host;
+    // Like SDL's, this host takes in its events to answer whether the window has the focus.
+    struct FocusPumpingHost : HeadlessHost {
+      bool WindowActive(const HostWindow* window) override {
+        PumpInput();
+        return HeadlessHost::WindowActive(window);
+      }
+    } host;
     HeadlessSurface surface;
     host.SetTick(5000);
     RecordingHost recorder(host, path, RecordingHeader(0));
