@@ -182,7 +182,20 @@ void ResetGameState() {
   ClipPlaying = VideoPlaying = false;
   LastClip = -1;
   Level.TextureTick = 0;
-  Player = PlayerStuff{};
+  // A fresh hero, keeping the meshes and sounds the bank gave it (the bank frees them).
+  PlayerStuff fresh;
+  fresh.Mesh = Player.Mesh;
+  fresh.ShadowMesh = Player.ShadowMesh;
+  fresh.StandMesh = Player.StandMesh;
+  std::copy(std::begin(Player.WalkMeshes), std::end(Player.WalkMeshes), fresh.WalkMeshes);
+  fresh.FallMesh = Player.FallMesh;
+  fresh.CrouchMesh = Player.CrouchMesh;
+  fresh.DeadMesh = Player.DeadMesh;
+  std::copy(std::begin(Player.LadderMeshes), std::end(Player.LadderMeshes), fresh.LadderMeshes);
+  fresh.ShootMesh = Player.ShootMesh;
+  fresh.HurtSound = Player.HurtSound;
+  fresh.DeathSound = Player.DeathSound;
+  Player = fresh;
 }
 
 void StartProgram(int32_t startLevel) {
