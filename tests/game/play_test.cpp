@@ -205,3 +205,14 @@ TEST_F(GameTest, ScenesPictureALevelFromItsStart) {
   EXPECT_FALSE(RunScene("start 320 240\nlevel LEVEL/NONE.lev start\n", frame, error));
   EXPECT_EQ(error, "line 2: " + LevelFileMessage("LEVEL/NONE.lev"));
 }
+
+TEST_F(GameTest, TheFourthDevelopmentLevelsTrapAndSentry) {
+  // Walking along the row of the start drops the stones hanging beside it...
+  std::string json = Sim("LEVEL04.lev", "30 16\n150 16 up\n100 16\n");
+  EXPECT_NE(json.find("\"cells_changed\":4"), std::string::npos) << json;
+  EXPECT_EQ(GetCell(Level, 4, 3, 4), 0);
+  EXPECT_NE(GetCell(Level, 4, 1, 4), 0);
+  // ...and standing there, the sentry that turns on the spot sees the hero, comes and kills.
+  json = Sim("LEVEL04.lev", "30 16\n150 16 up\n500 16\n");
+  EXPECT_NE(json.find("\"lives\":2"), std::string::npos) << json;
+}
