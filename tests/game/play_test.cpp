@@ -216,3 +216,112 @@ TEST_F(GameTest, TheFourthDevelopmentLevelsTrapAndSentry) {
   json = Sim("LEVEL04.lev", "30 16\n150 16 up\n500 16\n");
   EXPECT_NE(json.find("\"lives\":2"), std::string::npos) << json;
 }
+
+namespace {
+
+// The whole program on the headless host: frames of 16 ms, keys held for one frame.
+class ProgramTest : public GameTest {
+protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    static const char window = 0;
+    GameSurface = &Surface;
+    GameWindow = reinterpret_cast<const HostWindow*>(&window);
+    WorldG3D = &GameView;
+    Host.SetTick(20000);
+  }
+  void TearDown() override {
+    GameSurface = nullptr;
+    GameWindow = nullptr;
+    GameTest::TearDown();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      Host.Advance(16);
+      DrawFrame();
+    }
+  }
+  void Press(std::initializer_list<int> keys) {
+    for (int k : keys) Host.HoldKey(k, true);
+    Frames(1);
+    for (int k : keys) Host.HoldKey(k, false);
+    Frames(15);  // past the 200 ms between two keys
+  }
+  HeadlessHost Host;
+  HeadlessSurface Surface;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, ScreensFromThePublisherToTheEndAndBack) {
+  StartProgram(-1);
+  EXPECT_EQ(Screen, ScreenPublisher);
+  Frames(5000 / 16);
+  EXPECT_EQ(Screen, ScreenPublisher);
+  Frames(10);
+  EXPECT_EQ(Screen, ScreenTitle);
+  Press({VK_SPACE});
+  EXPECT_TRUE(FadeOn);
+  Frames(60);  // 17 steps of 40 ms, then the first level
+  EXPECT_EQ(Screen, ScreenPlay);
+  EXPECT_EQ(Player.LevelIndex, 0);
+  EXPECT_EQ(Player.Lives, 3);
+  for (size_t level = 1; level <= LevelList.Names.size(); ++level) {
+    Frames(30);
+    Press({VK_CONTROL, VK_MENU, VK_INSERT});  // skips the level
+  }
+  EXPECT_EQ(Screen, ScreenEnd);
+  Frames(100);
+  Press({VK_SPACE});
+  Frames(60);
+  EXPECT_EQ(Screen, ScreenTitle);
+  Press({VK_ESCAPE});  // button 4 on the title quits
+  Frames(1);
+  EXPECT_TRUE(QuitRequested);
+}
+
+TEST_F(ProgramTest, TheOptionsMenuRows) {
+  StartProgram(0);
+  Frames(60);
+  Press({VK_ESCAPE});
+  ASSERT_TRUE(OptionsOpen);
+  EXPECT_EQ(OptionsRow, 0);
+  Press({VK_UP});
+  EXPECT_EQ(OptionsRow, 5);  // round from the top to the bottom
+  Press({VK_DOWN});
+  Press({VK_DOWN});
+  Press({VK_DOWN});
+  EXPECT_EQ(OptionsRow, 2);
+  Press({VK_SPACE});  // save
+  EXPECT_FALSE(OptionsOpen);
+  EXPECT_EQ(StatusText, "GAME SAVED");
+
+  Press({VK_ESCAPE});
+  for (int i = 0; i < 3; ++i) Press({VK_DOWN});
+  Press({VK_SPACE});  // camera: stays open
+  EXPECT_TRUE(OptionsOpen);
+  EXPECT_EQ(Player.CameraDistance, 1024.0f);
+  EXPECT_EQ(StatusText, "CAMERA VIEW 2");
+  Press({VK_DOWN});
+  Press({VK_DOWN});
+  Press({VK_SPACE});  // resume
+  EXPECT_FALSE(OptionsOpen);
+
+  Player.Lives = 1;
+  Press({VK_ESCAPE});
+  Press({VK_DOWN});
+  Press({VK_SPACE});  // load: the saved lives come back
+  EXPECT_EQ(StatusText, "GAME LOADED");
+  EXPECT_EQ(Player.Lives, 3);
+
+  Press({VK_ESCAPE});
+  Press({VK_SPACE});  // restart
+  EXPECT_EQ(StatusText, "LEVEL RESTARTED");
+  EXPECT_FALSE(OptionsOpen);
+
+  Press({VK_ESCAPE});
+  for (int i = 0; i < 4; ++i) Press({VK_DOWN});
+  Press({VK_SPACE});  // quit to the title after the fade
+  Frames(60);
+  EXPECT_EQ(Screen, ScreenTitle);
+}
