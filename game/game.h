@@ -110,6 +110,7 @@ void LeaveFullScreen();
 void ChangeResolution(int32_t width, int32_t height);
 
 // --- Title, publisher and end screens (screens.cpp) ---
+extern float EndTurn;  // the end screen's orbiting camera; entering the screen resets it
 void PublisherFrame();
 void TitleFrame();
 void EndFrame();

@@ -35,8 +35,6 @@ TSoundBuffer* ChoiceSound = nullptr;
 TSoundBuffer* ClickSound = nullptr;
 TSoundBuffer* TimerSound = nullptr;
 
-extern float EndTurn;
-
 namespace {
 
 Settings Loaded;  // the settings as read, for the keys the game does not change

@@ -9,15 +9,6 @@
 #include "world/level.h"
 #include "world/objects.h"
 
-ClipStarter ClipPlayer = nullptr;
-int32_t LastClip = -1;
-bool ClipPlaying = false;
-bool VideoPlaying = false;
-
-void StartClip(int32_t clip) {
-  if (ClipPlayer) ClipPlayer(clip);
-}
-
 namespace {
 
 // Cell arithmetic of events wraps like the 32-bit fields it is stored in.
