@@ -170,7 +170,8 @@ void LoadClips(const ProfileFile& p) {
     clip.MusicLoop = Flag(p, section, "MusicLoop", "false");
     clip.Cinemascope = Flag(p, section, "Cinemascope", "true");
     clip.PlayedSingle = Flag(p, section, "PlayedSingle", "true");
-    for (int i = 0; i < 2; ++i) LoadMeshKey(p, section, "Object_" + std::to_string(i), clip.Objects[i]);
+    for (int i = 0; i < 2; ++i)
+      LoadMeshKey(p, section, "Object_" + std::to_string(i), clip.Objects[i]);
     clip.Timed = false;
     for (int f = 0; f < 2; ++f) LoadKeyFrame(p, section, f, clip);
   }
@@ -226,13 +227,18 @@ void LoadMeshObject(const ProfileFile& p, const std::string& section, BlocStuff&
     int32_t (BlocStuff::*Frames)[MaxFrames];
   };
   static const Override overrides[] = {
-      {"Xmin", &BlocStuff::XMin, &BlocStuff::XMins},   {"Xmax", &BlocStuff::XMax, &BlocStuff::XMaxs},
-      {"Ymin", &BlocStuff::YMin, &BlocStuff::YMins},   {"Ymax", nullptr, nullptr},
-      {"Ymax1", &BlocStuff::YMax1, &BlocStuff::YMax1s}, {"Ymax2", &BlocStuff::YMax2, &BlocStuff::YMax2s},
-      {"Ymax3", &BlocStuff::YMax3, &BlocStuff::YMax3s}, {"Ymax4", &BlocStuff::YMax4, &BlocStuff::YMax4s},
-      {"Zmin", &BlocStuff::ZMin, &BlocStuff::ZMins},   {"Zmax", &BlocStuff::ZMax, &BlocStuff::ZMaxs},
+      {"Xmin", &BlocStuff::XMin, &BlocStuff::XMins},
+      {"Xmax", &BlocStuff::XMax, &BlocStuff::XMaxs},
+      {"Ymin", &BlocStuff::YMin, &BlocStuff::YMins},
+      {"Ymax", nullptr, nullptr},
+      {"Ymax1", &BlocStuff::YMax1, &BlocStuff::YMax1s},
+      {"Ymax2", &BlocStuff::YMax2, &BlocStuff::YMax2s},
+      {"Ymax3", &BlocStuff::YMax3, &BlocStuff::YMax3s},
+      {"Ymax4", &BlocStuff::YMax4, &BlocStuff::YMax4s},
+      {"Zmin", &BlocStuff::ZMin, &BlocStuff::ZMins},
+      {"Zmax", &BlocStuff::ZMax, &BlocStuff::ZMaxs},
   };
-  auto apply = [&](int32_t BlocStuff::*field, int32_t (BlocStuff::*frames)[MaxFrames], int32_t v) {
+  auto apply = [&](int32_t BlocStuff::*field, int32_t(BlocStuff::*frames)[MaxFrames], int32_t v) {
     b.*field = v;
     for (int32_t f = 0; f <= b.MeshCount && f < MaxFrames; ++f) (b.*frames)[f] = v;
   };
@@ -321,7 +327,7 @@ void LoadObject(const ProfileFile& p, int n) {
   }
 }
 
-}  // namespace
+} // namespace
 
 void ForgetBank() {
   LastBank.clear();
@@ -329,7 +335,9 @@ void ForgetBank() {
   LastTextureList.clear();
 }
 
-const std::string& LoadedBankDetail() { return LastDetail; }
+const std::string& LoadedBankDetail() {
+  return LastDetail;
+}
 
 bool BankAvailable(const std::string& bankName) {
   return (!LastBank.empty() && SameText(bankName, LastBank)) || CanRead(ContentPath(bankName));
@@ -352,7 +360,8 @@ void FrameShape(const MeshStuff* mesh, int32_t s[9]) {
     const int c = !north ? (east ? 1 : 0) : (east ? 2 : 3);
     corner[c] = std::max(corner[c], mesh->Y[v]);
   }
-  const int32_t values[9] = {minX, maxX, minY, minZ, maxZ, corner[0], corner[1], corner[2], corner[3]};
+  const int32_t values[9] = {minX,      maxX,      minY,      minZ,     maxZ,
+                             corner[0], corner[1], corner[2], corner[3]};
   for (int i = 0; i < 9; ++i) s[i] = values[i] + 256;
 }
 

@@ -9,18 +9,18 @@ struct G3DStuff;
 
 // The meshes every bank load brings besides the bank's own.
 struct BankMeshesStuff {
-  MeshStuff* Exit = nullptr;           // the exit marker, flat yellow
-  MeshStuff* FadeMeshes[3] = {};       // screen transitions, scaled by 2
-  MeshStuff* Podium = nullptr;         // end screen
+  MeshStuff* Exit = nullptr;     // the exit marker, flat yellow
+  MeshStuff* FadeMeshes[3] = {}; // screen transitions, scaled by 2
+  MeshStuff* Podium = nullptr;   // end screen
   MeshStuff* Flag = nullptr;
-  MeshStuff* Bar = nullptr;            // 1000 x 100 rectangle: the clip bars
-  MeshStuff* Confetti = nullptr;       // small triangle: the end screen's flakes
+  MeshStuff* Bar = nullptr;      // 1000 x 100 rectangle: the clip bars
+  MeshStuff* Confetti = nullptr; // small triangle: the end screen's flakes
 };
 extern BankMeshesStuff BankMeshes;
 
 // The names the bank loader compares with; forgetting them makes the next load complete.
 void ForgetBank();
-const std::string& LoadedBankDetail();  // "HIGH", "LOW", or empty before any load
+const std::string& LoadedBankDetail(); // "HIGH", "LOW", or empty before any load
 
 // Whether LoadBank can load the bank: it is the loaded one or its file can be read.
 bool BankAvailable(const std::string& bankName);

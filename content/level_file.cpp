@@ -12,13 +12,13 @@
 #include "engine/palette.h"
 #include "media/content_path.h"
 #include "media/files.h"
+#include "media/host.h"
 #include "world/hero.h"
 #include "world/sentries.h"
-#include "media/host.h"
 
 namespace {
 
-constexpr int64_t HeaderBytes = 296;         // bank name, sizes, start, exit
+constexpr int64_t HeaderBytes = 296; // bank name, sizes, start, exit
 constexpr int64_t ShortStringBytes = 256;
 constexpr int64_t ClipSpotBytes = 16;
 constexpr int64_t SentryBytes = 16;
@@ -59,7 +59,8 @@ public:
 
   void U8(uint8_t v) { Bytes.push_back(v); }
   void I32(int32_t v) {
-    for (int i = 0; i < 4; ++i) Bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      Bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
   }
   void F32(float v) { I32(static_cast<int32_t>(std::bit_cast<uint32_t>(v))); }
   // One length byte, the characters, zeros to the end of the field.
@@ -165,11 +166,11 @@ bool ParseOpenLevelFile(FileHandle f, int64_t size, LevelFile& out) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 int64_t LevelFileSize(int64_t cells, int32_t sentries) {
-  return HeaderBytes + 4 * cells + MiddleBytes + SentryBytes * std::max(sentries, 0) +
-         EventsBytes + 3;
+  return HeaderBytes + 4 * cells + MiddleBytes + SentryBytes * std::max(sentries, 0) + EventsBytes +
+         3;
 }
 
 std::string LevelFileMessage(const std::string& name) {
@@ -208,8 +209,8 @@ std::vector<uint8_t> SerializeLevelFile(const LevelFile& file) {
   w.I32(file.SentryCount);
   w.I32(file.RandomSeed);
   for (int32_t i = 0; i < sentries; ++i) {
-    LevelFile::Sentry s = i < static_cast<int32_t>(file.Sentries.size()) ? file.Sentries[i]
-                                                                          : LevelFile::Sentry{};
+    LevelFile::Sentry s =
+        i < static_cast<int32_t>(file.Sentries.size()) ? file.Sentries[i] : LevelFile::Sentry{};
     for (float v : {s.X, s.Y, s.Z, s.Yaw}) w.F32(v);
   }
   for (const EventStuff& e : file.Events) {
@@ -290,10 +291,12 @@ void ApplyLevelFile(LevelFile&& file, LevelStuff& level) {
 }
 
 namespace {
-int32_t LastFogColour = -1;  // the palette index given last; none at first
+int32_t LastFogColour = -1; // the palette index given last; none at first
 }
 
-void ForgetFogColour() { LastFogColour = -1; }
+void ForgetFogColour() {
+  LastFogColour = -1;
+}
 
 void ApplyFogColour(uint8_t r, uint8_t green, uint8_t b, G3DStuff& g) {
   const uint8_t* palette = g.MainPalette.data();

@@ -23,9 +23,9 @@ struct LevelFile {
   std::array<ClipSpotStuff, ClipSpotCount> ClipSpots;
   std::string Description, Author;
   uint8_t Sky = 0;
-  int32_t SentryCount = 0;  // negative: no sentries
+  int32_t SentryCount = 0; // negative: no sentries
   int32_t RandomSeed = 0;
-  std::vector<Sentry> Sentries;  // entries 1..SentryCount, in order
+  std::vector<Sentry> Sentries; // entries 1..SentryCount, in order
   std::array<EventStuff, EventCount> Events;
   uint8_t FogRed = 0, FogGreen = 0, FogBlue = 0;
 };

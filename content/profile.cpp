@@ -89,7 +89,8 @@ std::string ProfileFile::IndexName(const std::string& section, const std::string
 void ProfileFile::Reindex() {
   Index.clear();
   for (size_t i = 0; i < Lines.size(); ++i)
-    if (Lines[i].IsKey) Index.emplace(IndexName(Lines[i].Section, Lines[i].Key), static_cast<int>(i));
+    if (Lines[i].IsKey)
+      Index.emplace(IndexName(Lines[i].Section, Lines[i].Key), static_cast<int>(i));
 }
 
 int ProfileFile::FindKey(const std::string& section, const std::string& key) const {

@@ -29,10 +29,10 @@ public:
 
 private:
   struct Line {
-    std::string Text;     // the line as read or written
-    std::string Section;  // for section headers: the name; else empty
-    std::string Key;      // for key lines: the key, trimmed; else empty
-    std::string Value;    // for key lines: the value, trimmed
+    std::string Text;    // the line as read or written
+    std::string Section; // for section headers: the name; else empty
+    std::string Key;     // for key lines: the key, trimmed; else empty
+    std::string Value;   // for key lines: the value, trimmed
     bool IsSection = false, IsKey = false;
   };
   std::vector<Line> Lines;

@@ -41,7 +41,7 @@ void ParseMoveTo(const std::string& text, CommandStuff& c) {
   if (close != std::string::npos) c.A4 = NumberOr(Trim(text.substr(close + 2)), 1000);
 }
 
-}  // namespace
+} // namespace
 
 CommandStuff ParseCommand(const std::string& text) {
   CommandStuff c;

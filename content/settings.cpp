@@ -22,8 +22,12 @@ namespace {
 
 const char* const General = "General";
 
-bool Flag(const std::string& value) { return UpperCase(value) == "TRUE"; }
-const char* FlagText(bool on) { return on ? "True" : "False"; }
+bool Flag(const std::string& value) {
+  return UpperCase(value) == "TRUE";
+}
+const char* FlagText(bool on) {
+  return on ? "True" : "False";
+}
 
 // A file the game may both read and replace: it exists, is not read-only, and its folder
 // takes the temporary file of an atomic write.
@@ -42,7 +46,9 @@ std::string ConfigFolder() {
   return std::string(home && *home ? home : ".") + "/.config/vorlin";
 }
 
-bool LoadProfile(const std::string& path, ProfileFile& profile) { return profile.Load(path); }
+bool LoadProfile(const std::string& path, ProfileFile& profile) {
+  return profile.Load(path);
+}
 
 bool SaveProfile(const std::string& path, const ProfileFile& profile) {
   std::error_code ec;
@@ -50,7 +56,7 @@ bool SaveProfile(const std::string& path, const ProfileFile& profile) {
   return profile.Save(path);
 }
 
-}  // namespace
+} // namespace
 
 std::string SettingsPath() {
   std::string local = ContentPath("vorlin.ini");

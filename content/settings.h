@@ -11,7 +11,7 @@ struct Settings {
   bool Fullscreen = false;
   uint8_t MouseMode = 0;
   bool Music = true;
-  bool Texture = true;  // high detail
+  bool Texture = true; // high detail
   std::string NickName;
 };
 
@@ -51,9 +51,9 @@ void ListLevels();
 // The credits of "game.dat", unscrambled; the last line of the file is never shown. Ends the
 // program with the game's message when the file is missing.
 struct CreditLine {
-  bool Blank;        // an empty line: skipped, without spacing
-  bool Large;        // marked '&'
-  std::string Text;  // without the mark
+  bool Blank;       // an empty line: skipped, without spacing
+  bool Large;       // marked '&'
+  std::string Text; // without the mark
 };
 extern std::vector<CreditLine> Credits;
 constexpr size_t MaxCreditLines = 1001;

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ParseLevelFile("/proc/self/fd/" + std::to_string(fd), file)) {
     std::vector<uint8_t> bytes = SerializeLevelFile(file);
     // What was read is written back to a file of the layout's size.
-    if (static_cast<int64_t>(bytes.size()) != LevelFileSize(static_cast<int64_t>(file.Cells.size()),
-                                                            file.SentryCount))
+    if (static_cast<int64_t>(bytes.size()) !=
+        LevelFileSize(static_cast<int64_t>(file.Cells.size()), file.SentryCount))
       __builtin_trap();
   }
   close(fd);

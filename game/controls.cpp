@@ -26,10 +26,16 @@ int32_t OptionsRow = 0;
 
 namespace {
 
-bool Key(int key) { return KeyDown(GameWindow, key); }
+bool Key(int key) {
+  return KeyDown(GameWindow, key);
+}
 
-void Choice() { PlaySound(ChoiceSound, false); }
-void Click() { PlaySound(ClickSound, false); }
+void Choice() {
+  PlaySound(ChoiceSound, false);
+}
+void Click() {
+  PlaySound(ClickSound, false);
+}
 
 const char* const HelpText =
     "F3 MOUSE MODE  F4 RESOLUTION  F5 DETAILS  F6 SCREEN MODE  F7 MUSIC ON/OFF\r"
@@ -85,7 +91,7 @@ void ToggleFullScreen() {
   ShowStatus(GameView.FullScreen ? "FULLSCREEN MODE" : "WINDOW MODE");
 }
 
-// The options menu's keys; true when the menu is to close.
+// The options menu's keys: they act once 200 ms have passed since the last one.
 void MenuKeys() {
   PlayerStuff& p = Player;
   if (LastTick - KeyTick <= 200) return;
@@ -93,38 +99,39 @@ void MenuKeys() {
     KeyTick = LastTick;
     Click();
     switch (OptionsRow) {
-      case 0:
-        if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
-          StartLevel(LevelList.Names[p.LevelIndex]);
-        ShowStatus("LEVEL RESTARTED");
-        OptionsOpen = false;
-        break;
-      case 1:
-        LoadGame(SettingsPath(), static_cast<int32_t>(LevelList.Names.size()), p.LevelIndex,
-                 p.Lives);
-        if (static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
-          StartLevel(LevelList.Names[p.LevelIndex]);
-        ShowStatus("GAME LOADED");
-        OptionsOpen = false;
-        break;
-      case 2:
-        SaveGame(SettingsPath(), p.LevelIndex, p.Lives);
-        ShowStatus("GAME SAVED");
-        OptionsOpen = false;
-        break;
-      case 3: {
-        p.CameraDistance += 512;
-        if (p.CameraDistance > 1536) p.CameraDistance = 0;
-        static const char* const views[4] = {"1ST PERSON VIEW", "CAMERA VIEW 1", "CAMERA VIEW 2",
-                                             "CAMERA VIEW 3"};
-        ShowStatus(views[std::clamp(Rounded(p.CameraDistance / 512), 0, 3)]);
-        break;
-      }
-      case 4:
-        FadeAction = 1;
-        StartFade(+1);
-        break;
-      default: OptionsOpen = false; break;
+    case 0:
+      if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
+        StartLevel(LevelList.Names[p.LevelIndex]);
+      ShowStatus("LEVEL RESTARTED");
+      OptionsOpen = false;
+      break;
+    case 1:
+      LoadGame(SettingsPath(), static_cast<int32_t>(LevelList.Names.size()), p.LevelIndex, p.Lives);
+      if (static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
+        StartLevel(LevelList.Names[p.LevelIndex]);
+      ShowStatus("GAME LOADED");
+      OptionsOpen = false;
+      break;
+    case 2:
+      SaveGame(SettingsPath(), p.LevelIndex, p.Lives);
+      ShowStatus("GAME SAVED");
+      OptionsOpen = false;
+      break;
+    case 3: {
+      p.CameraDistance += 512;
+      if (p.CameraDistance > 1536) p.CameraDistance = 0;
+      static const char* const views[4] = {"1ST PERSON VIEW", "CAMERA VIEW 1", "CAMERA VIEW 2",
+                                           "CAMERA VIEW 3"};
+      ShowStatus(views[std::clamp(Rounded(p.CameraDistance / 512), 0, 3)]);
+      break;
+    }
+    case 4:
+      FadeAction = 1;
+      StartFade(+1);
+      break;
+    default:
+      OptionsOpen = false;
+      break;
     }
   }
   if (p.Up) {
@@ -144,7 +151,7 @@ void MenuKeys() {
   }
 }
 
-}  // namespace
+} // namespace
 
 void ReadInput() {
   MouseDX = MouseCentreX - Keys.MouseX;
@@ -171,7 +178,7 @@ void OptionKeys() {
   if (LastTick - KeyTick <= 199) return;
   const PlayerStuff& p = Player;
   const bool button = p.Button1 || p.Button2 || p.Button3 || p.Button4;
-  if (VideoPlaying) return;  // the video player closes itself on a button
+  if (VideoPlaying) return; // the video player closes itself on a button
   if (button && ClipPlaying) ClipPlaying = false;
 
   if (Key(VK_F8)) {
@@ -182,7 +189,8 @@ void OptionKeys() {
     KeyTick = LastTick;
     MouseMode = (MouseMode + 1) % 3;
     SetCursorShown(MouseMode == 0);
-    static const char* const texts[3] = {"MOUSE MODE OFF", "MOUSE MODE ON", "MOUSE MODE ON SWAPPED"};
+    static const char* const texts[3] = {"MOUSE MODE OFF", "MOUSE MODE ON",
+                                         "MOUSE MODE ON SWAPPED"};
     ShowStatus(texts[MouseMode]);
   }
   if (Key(VK_F9)) {

@@ -49,9 +49,9 @@ extern bool QuitRequested;
 extern int32_t FullscreenOverride;
 
 // Interface sounds.
-extern TSoundBuffer* ChoiceSound;  // INTERF\CHOIX.WAV
-extern TSoundBuffer* ClickSound;   // INTERF\CLIC.WAV
-extern TSoundBuffer* TimerSound;   // INTERF\TIMER.WAV
+extern TSoundBuffer* ChoiceSound; // INTERF\CHOIX.WAV
+extern TSoundBuffer* ClickSound;  // INTERF\CLIC.WAV
+extern TSoundBuffer* TimerSound;  // INTERF\TIMER.WAV
 
 // Enters screen s; nothing when it is the current one.
 void SetScreen(int32_t s);
@@ -90,7 +90,7 @@ void NextLevel();
 std::string CurrentDetail();
 
 // --- Controls and HUD (controls.cpp) ---
-extern int32_t MouseMode;  // 0 off, 1 on, 2 on with the vertical axis inverted
+extern int32_t MouseMode; // 0 off, 1 on, 2 on with the vertical axis inverted
 extern int32_t MouseCentreX, MouseCentreY, MouseDX, MouseDY;
 extern int32_t KeyTick;
 extern int32_t StereoMode;
@@ -110,7 +110,7 @@ void LeaveFullScreen();
 void ChangeResolution(int32_t width, int32_t height);
 
 // --- Title, publisher and end screens (screens.cpp) ---
-extern float EndTurn;  // the end screen's orbiting camera; entering the screen resets it
+extern float EndTurn; // the end screen's orbiting camera; entering the screen resets it
 void PublisherFrame();
 void TitleFrame();
 void EndFrame();

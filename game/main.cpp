@@ -58,7 +58,7 @@ bool ParseLevel(const char* text, int32_t& level) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   std::string data = DefaultData(argv[0]), record, replay;
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   }
   SetContentRoot(data);
   if (!CanRead(ContentPath("Standard.bnk"))) {
-    std::fprintf(stderr, "vorlin-soft: no game content in %s (./play builds it; or pass --data DIR)\n",
+    std::fprintf(stderr,
+                 "vorlin-soft: no game content in %s (./play builds it; or pass --data DIR)\n",
                  data.c_str());
     return 1;
   }
@@ -112,7 +113,9 @@ int main(int argc, char** argv) {
   GameWindow = sdl->WindowHandle();
   WindowOps.Resize = [](int32_t w, int32_t h) { SDL_SetWindowSize(Window, w, h); };
   WindowOps.Place = [](int32_t left, int32_t top) { SDL_SetWindowPosition(Window, left, top); };
-  WindowOps.Position = [](int32_t& left, int32_t& top) { SDL_GetWindowPosition(Window, &left, &top); };
+  WindowOps.Position = [](int32_t& left, int32_t& top) {
+    SDL_GetWindowPosition(Window, &left, &top);
+  };
 
   std::unique_ptr<RecordingHost> recorder;
   std::unique_ptr<ReplayHost> replayer;
@@ -134,7 +137,7 @@ int main(int argc, char** argv) {
 
   StartProgram(startLevel);
 
-  int32_t replayOffset = 0;  // real time minus recorded time at the replay's first frame
+  int32_t replayOffset = 0; // real time minus recorded time at the replay's first frame
   bool replayStarted = false;
   while (!QuitRequested) {
     if (recorder) recorder->MarkFrame();

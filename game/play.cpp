@@ -50,9 +50,8 @@ void FollowHero() {
   const int32_t a = Rounded(p.CameraYaw), b = Rounded(p.CameraPitch);
   const double ux = G3DSin(a) * G3DCos(b), uy = G3DSin(b), uz = G3DCos(a) * G3DCos(b);
   const float pull = TimeScale(static_cast<float>((d - D) / 3));
-  MoveBox(p.CameraX, p.CameraY, p.CameraZ, p.StepHeight, 280, 280,
-          static_cast<float>(pull * ux), static_cast<float>(pull * uy),
-          static_cast<float>(pull * uz));
+  MoveBox(p.CameraX, p.CameraY, p.CameraZ, p.StepHeight, 280, 280, static_cast<float>(pull * ux),
+          static_cast<float>(pull * uy), static_cast<float>(pull * uz));
   if (d - D > 768) {
     p.CameraX += static_cast<float>(512 * ux);
     p.CameraY += static_cast<float>(512 * uy);
@@ -70,9 +69,11 @@ void FireClipSpots() {
   }
 }
 
-}  // namespace
+} // namespace
 
-std::string CurrentDetail() { return HighDetail ? "High" : "Low"; }
+std::string CurrentDetail() {
+  return HighDetail ? "High" : "Low";
+}
 
 void StartLevel(const std::string& name) {
   // The level list names content; the tools hand over real paths.
@@ -117,7 +118,7 @@ void PlayFrame() {
     if (p.Dying) {
       p.Dying = false;
       --p.Lives;
-      if (p.Lives < 0) return;  // the game-over fade is already running
+      if (p.Lives < 0) return; // the game-over fade is already running
       p.CameraDistance = p.SavedCameraDistance;
       if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
         StartLevel(LevelList.Names[p.LevelIndex]);

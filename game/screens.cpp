@@ -44,7 +44,9 @@ void SquashStanding(double g) {
   }
 }
 
-std::string TitleLine(int i) { return Scramble(StoredTitleLines[i]); }
+std::string TitleLine(int i) {
+  return Scramble(StoredTitleLines[i]);
+}
 
 void DrawCentred(const std::string& text, int32_t font, float y) {
   DrawText(text, font, 0.5f - TextWidth(text, font) / 2, y, GameView);
@@ -107,7 +109,7 @@ void DrawCredits() {
   CreditScroll -= TimeScale(0.005f);
 }
 
-}  // namespace
+} // namespace
 
 void PublisherFrame() {
   const int32_t t = LastTick - ScreenTick;
@@ -197,8 +199,8 @@ void EndFrame() {
 
   EndTurn += TimeScale(200);
   const int32_t e = Rounded(EndTurn);
-  G3DSetCamera(Trunc(G3DCos(e) * 1024), 0, Trunc(G3DSin(e) * 1024), Trunc(-EndTurn - 8192), 0,
-               0, g);
+  G3DSetCamera(Trunc(G3DCos(e) * 1024), 0, Trunc(G3DSin(e) * 1024), Trunc(-EndTurn - 8192), 0, 0,
+               g);
   G3DAddLight(0, 0, 0, g, 10000);
 
   EndBounce += TimeScale(1200);

@@ -37,8 +37,8 @@ TSoundBuffer* TimerSound = nullptr;
 
 namespace {
 
-Settings Loaded;  // the settings as read, for the keys the game does not change
-bool RecordedSettings = false;  // Loaded came from a recording: the file is left alone
+Settings Loaded;               // the settings as read, for the keys the game does not change
+bool RecordedSettings = false; // Loaded came from a recording: the file is left alone
 
 // The transition mesh limited to its first faces, in front of a camera at the origin.
 void DrawFade(int32_t level) {
@@ -85,7 +85,7 @@ void WriteSettings() {
   WriteSettingsFile(SettingsPath(), s);
 }
 
-}  // namespace
+} // namespace
 
 void SetScreen(int32_t s) {
   if (s == Screen) return;
@@ -110,12 +110,23 @@ void DrawFrame() {
   AdvanceFrameClock();
   if (!ClipPlaying) {
     switch (Screen) {
-      case ScreenTitle: TitleFrame(); break;
-      case ScreenPlay: PlayFrame(); break;
-      case ScreenPublisher: PublisherFrame(); break;
-      case ScreenQuit: QuitGame(); return;
-      case ScreenEnd: EndFrame(); break;
-      default: break;
+    case ScreenTitle:
+      TitleFrame();
+      break;
+    case ScreenPlay:
+      PlayFrame();
+      break;
+    case ScreenPublisher:
+      PublisherFrame();
+      break;
+    case ScreenQuit:
+      QuitGame();
+      return;
+    case ScreenEnd:
+      EndFrame();
+      break;
+    default:
+      break;
     }
   }
   if (FadeOn) DrawFade(FadeLevel);
@@ -233,7 +244,8 @@ bool UseRecordingHeader(const std::vector<std::string>& header, int32_t& startLe
     } else if (key == "settings") {
       Settings s;
       int texture = 0, mouse = 0, full = 0;
-      settings = static_cast<bool>(in >> s.Resolution >> texture >> mouse >> full >> s.Width >> s.Height);
+      settings =
+          static_cast<bool>(in >> s.Resolution >> texture >> mouse >> full >> s.Width >> s.Height);
       s.Texture = texture;
       s.MouseMode = static_cast<uint8_t>(mouse);
       s.Fullscreen = full;

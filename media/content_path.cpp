@@ -48,11 +48,15 @@ std::vector<std::string> SplitComponents(const std::string& name) {
   return parts;
 }
 
-}  // namespace
+} // namespace
 
-void SetContentRoot(const std::string& root) { Root = root.empty() ? "." : root; }
+void SetContentRoot(const std::string& root) {
+  Root = root.empty() ? "." : root;
+}
 
-const std::string& ContentRoot() { return Root; }
+const std::string& ContentRoot() {
+  return Root;
+}
 
 std::string ContentPath(const std::string& name) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return "";

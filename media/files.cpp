@@ -19,7 +19,7 @@ bool IsRegular(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 FileHandle OpenOrCreate(const std::string& name, int64_t& size) {
   size = 0;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-extern int32_t LastTick;    // tick of the previous frame
-extern int32_t FrameDelta;  // ms since the previous frame
+extern int32_t LastTick;   // tick of the previous frame
+extern int32_t FrameDelta; // ms since the previous frame
 
 // After long operations (loads, screen changes) so the next frame sees no huge delta.
 void ResetFrameClock();

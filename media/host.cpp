@@ -16,6 +16,10 @@ Host& GetHost() {
   return *CurrentHost;
 }
 
-void SetHost(Host* host) { CurrentHost = host; }
+void SetHost(Host* host) {
+  CurrentHost = host;
+}
 
-int32_t GetTick() { return GetHost().Tick(); }
+int32_t GetTick() {
+  return GetHost().Tick();
+}

@@ -13,7 +13,7 @@ struct JoyCaps {
 };
 struct JoyState {
   int32_t X = 32767, Y = 32767;
-  uint32_t Buttons = 0;  // bit n-1 set: button n held
+  uint32_t Buttons = 0; // bit n-1 set: button n held
 };
 
 class Host {

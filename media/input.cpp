@@ -10,14 +10,16 @@ bool NoJoystick = true;
 JoyCaps Caps;
 bool CursorShown = true;
 
-bool ValidKey(int key) { return key >= 0 && key < 256; }
+bool ValidKey(int key) {
+  return key >= 0 && key < 256;
+}
 
 bool ReadJoystick(JoyState& state) {
   if (NoJoystick) return false;
   return GetHost().JoystickPosition(state);
 }
 
-}  // namespace
+} // namespace
 
 void HostKeyEvent(int key, bool down) {
   if (!ValidKey(key)) return;

@@ -11,7 +11,7 @@
 struct KeyTable {
   bool Down[256] = {};
   bool Pressed[256] = {};
-  int32_t MouseX = 0, MouseY = 0;  // pointer position in the window's client area
+  int32_t MouseX = 0, MouseY = 0; // pointer position in the window's client area
 };
 extern KeyTable Keys;
 

@@ -20,11 +20,15 @@ constexpr long double AngleToRadians = 3.1415L / 16384.0L;
 
 uint32_t RandSeed = 0;
 
-void StepRandom() { RandSeed = RandSeed * 134775813u + 1u; }
+void StepRandom() {
+  RandSeed = RandSeed * 134775813u + 1u;
+}
 
-}  // namespace
+} // namespace
 
-int32_t Trunc(double value) { return Saturate(std::trunc(value)); }
+int32_t Trunc(double value) {
+  return Saturate(std::trunc(value));
+}
 
 int32_t Rounded(double value) {
   // nearbyint follows the current rounding mode, which is to-nearest-even unless changed.
@@ -39,14 +43,24 @@ int32_t DivTrunc(int32_t a, int32_t b) {
   return a / b;
 }
 
-float G3DSin(int32_t angle) { return static_cast<float>(std::sin(angle * AngleToRadians)); }
-float G3DCos(int32_t angle) { return static_cast<float>(std::cos(angle * AngleToRadians)); }
+float G3DSin(int32_t angle) {
+  return static_cast<float>(std::sin(angle * AngleToRadians));
+}
+float G3DCos(int32_t angle) {
+  return static_cast<float>(std::cos(angle * AngleToRadians));
+}
 
-void SeedRandom(uint32_t seed) { RandSeed = seed; }
+void SeedRandom(uint32_t seed) {
+  RandSeed = seed;
+}
 
-void SeedRandomFromClock() { SeedRandom(static_cast<uint32_t>(GetTick())); }
+void SeedRandomFromClock() {
+  SeedRandom(static_cast<uint32_t>(GetTick()));
+}
 
-uint32_t RandomState() { return RandSeed; }
+uint32_t RandomState() {
+  return RandSeed;
+}
 
 int32_t Random(int32_t n) {
   StepRandom();

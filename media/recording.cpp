@@ -47,8 +47,8 @@ bool RecordingHost::WindowActive(const HostWindow* window) {
 
 bool RecordingHost::JoystickCaps(JoyCaps& caps) {
   const bool ok = Inner.JoystickCaps(caps);
-  Out << "C " << ok << ' ' << caps.XMin << ' ' << caps.XMax << ' ' << caps.YMin << ' '
-      << caps.YMax << '\n';
+  Out << "C " << ok << ' ' << caps.XMin << ' ' << caps.XMax << ' ' << caps.YMin << ' ' << caps.YMax
+      << '\n';
   return ok;
 }
 
@@ -61,7 +61,7 @@ bool RecordingHost::JoystickPosition(JoyState& state) {
 void RecordingHost::Fatal(const std::string& text) {
   Out.flush();
   Inner.Fatal(text);
-  std::abort();  // a host's Fatal never returns
+  std::abort(); // a host's Fatal never returns
 }
 
 ReplayHost::ReplayHost(Host& inner, const std::string& path) : Inner(inner), In(path) {

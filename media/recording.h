@@ -75,5 +75,5 @@ private:
   std::ifstream In;
   bool Opened = false;
   int32_t LastTick = 0;
-  std::string Pending;  // a record read ahead
+  std::string Pending; // a record read ahead
 };

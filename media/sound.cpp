@@ -61,7 +61,7 @@ void PlaceChannel(int voice, const G3DStuff& g) {
   Device->SetVolumePan(voice, volume, pan);
 }
 
-}  // namespace
+} // namespace
 
 void SetSoundDevice(SoundDevice* device) {
   if (DeviceOpen) CloseSound();
@@ -122,9 +122,13 @@ void TSoundBuffer::Restore() {
   // SDL keeps its samples in memory: nothing is ever lost.
 }
 
-void TSoundBuffer::SetPosition(uint32_t offset) { Position = std::min(offset, Size); }
+void TSoundBuffer::SetPosition(uint32_t offset) {
+  Position = std::min(offset, Size);
+}
 
-bool SoundOn() { return DeviceOpen; }
+bool SoundOn() {
+  return DeviceOpen;
+}
 
 void OpenSound() {
   if (DeviceOpen || !Device) return;
@@ -138,7 +142,9 @@ void CloseSound() {
   DeviceOpen = false;
 }
 
-void SetHearRange(int32_t range, G3DStuff&) { HearRange = range; }
+void SetHearRange(int32_t range, G3DStuff&) {
+  HearRange = range;
+}
 
 void LoadSound(const std::string& fileName, TSoundBuffer*& buffer) {
   if (!DeviceOpen) return;

@@ -31,8 +31,8 @@ public:
   std::string FileName;
 
 private:
-  uint32_t Position = 0;  // where Play starts
-  int Voice = -1;         // the plain voice it last played on
+  uint32_t Position = 0; // where Play starts
+  int Voice = -1;        // the plain voice it last played on
 };
 
 // Whether a sound device was opened; false until one is.

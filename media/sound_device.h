@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class TIWave;
-struct DeviceBuffer;  // a sample in the device's own form
+struct DeviceBuffer; // a sample in the device's own form
 
 class SoundDevice {
 public:

@@ -19,12 +19,13 @@ bool IdAt(const std::vector<uint8_t>& b, size_t at, const char* id) {
 }
 
 struct Chunk {
-  size_t Data = 0;  // offset of the chunk's data
+  size_t Data = 0; // offset of the chunk's data
   uint32_t Size = 0;
 };
 
 // The first chunk with the id between begin and end; chunks are padded to even sizes.
-bool FindChunk(const std::vector<uint8_t>& b, size_t begin, size_t end, const char* id, Chunk& out) {
+bool FindChunk(const std::vector<uint8_t>& b, size_t begin, size_t end, const char* id,
+               Chunk& out) {
   size_t at = begin;
   while (at + 8 <= end) {
     uint32_t size = U32(b, at + 4);
@@ -37,7 +38,7 @@ bool FindChunk(const std::vector<uint8_t>& b, size_t begin, size_t end, const ch
   return false;
 }
 
-}  // namespace
+} // namespace
 
 TIWave::TIWave(const std::string& fileName) : FileName(fileName) {
   std::ifstream in(fileName, std::ios::binary);
@@ -67,7 +68,8 @@ TIWave::TIWave(const std::string& fileName) : FileName(fileName) {
     if (fmt.Data + 18 > b.size()) throw WaveError("Error reading wave file");
     Format.ExtraSize = U16(b, fmt.Data + 16);
     const size_t extraEnd = fmt.Data + 18 + Format.ExtraSize;
-    if (18u + Format.ExtraSize > fmt.Size || extraEnd > b.size()) throw WaveError("Not a wave file");
+    if (18u + Format.ExtraSize > fmt.Size || extraEnd > b.size())
+      throw WaveError("Not a wave file");
     Extra.assign(b.begin() + static_cast<std::ptrdiff_t>(fmt.Data + 18),
                  b.begin() + static_cast<std::ptrdiff_t>(extraEnd));
   }

@@ -30,7 +30,7 @@ public:
 
   std::string FileName;
   WaveFormat Format;
-  std::vector<uint8_t> Extra;  // the format's extra bytes (formats other than PCM)
+  std::vector<uint8_t> Extra; // the format's extra bytes (formats other than PCM)
   std::vector<uint8_t> Data;
   uint32_t DataSize = 0;
 

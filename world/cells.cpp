@@ -24,7 +24,7 @@ bool IsLingot(const LevelStuff& level, uint16_t bloc) {
   return bloc < BlocCount && level.Blocs[bloc].Lingot;
 }
 
-}  // namespace
+} // namespace
 
 int32_t CellOf(float coordinate) {
   return Trunc(coordinate / CellSize);

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int32_t Reach = 16;  // cells drawn around the camera on each axis
+constexpr int32_t Reach = 16; // cells drawn around the camera on each axis
 
 struct AxisRange {
-  int32_t From, To;  // inclusive
+  int32_t From, To; // inclusive
 };
 
 AxisRange RangeAround(int32_t cameraCell, int32_t size) {
@@ -47,8 +47,8 @@ void QueueCube(G3DStuff& g, int32_t bloc, int32_t x, int32_t y, int32_t z, int32
   static const int32_t neighbours[6][3] = {{0, 0, -1}, {1, 0, 0}, {0, 0, 1},
                                            {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
   for (int32_t f = 0; f < 6; ++f) {
-    if (cell && IsCube(cell[0] + neighbours[f][0], cell[1] + neighbours[f][1],
-                       cell[2] + neighbours[f][2]))
+    if (cell &&
+        IsCube(cell[0] + neighbours[f][0], cell[1] + neighbours[f][1], cell[2] + neighbours[f][2]))
       continue;
     SetFaceMaterial(f, bloc);
     G3DAddMesh(Level.FaceMeshes[f], x, y, z, 0, 0, 0, light, transparency, g);
@@ -112,7 +112,7 @@ void DrawCells(G3DStuff& g, int32_t cx, int32_t cy, int32_t cz, const int32_t ca
   }
 }
 
-}  // namespace
+} // namespace
 
 void UpdateWorld(G3DStuff& g) {
   if (LastTick - Level.TextureTick > 66) {
@@ -151,9 +151,10 @@ void DrawWorld(G3DStuff& g, int32_t targetX, int32_t targetY, int32_t targetZ, f
   DrawCells(g, cx, cy, cz, camera, target);
 }
 
-bool CellVisible(int32_t a, int32_t b, int32_t c, int32_t i, int32_t j, int32_t k,
-                 int32_t targetX, int32_t targetY, int32_t targetZ) {
-  const int64_t d[3] = {int64_t{a} - (512 * int64_t{i} + 256), int64_t{b} - (512 * int64_t{j} + 256),
+bool CellVisible(int32_t a, int32_t b, int32_t c, int32_t i, int32_t j, int32_t k, int32_t targetX,
+                 int32_t targetY, int32_t targetZ) {
+  const int64_t d[3] = {int64_t{a} - (512 * int64_t{i} + 256),
+                        int64_t{b} - (512 * int64_t{j} + 256),
                         int64_t{c} - (512 * int64_t{k} + 256)};
   int64_t n = std::max({std::llabs(d[0] / 512), std::llabs(d[1] / 512), std::llabs(d[2] / 512)});
   if (n <= 1) return true;

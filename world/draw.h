@@ -17,8 +17,8 @@ void DrawWorld(G3DStuff& g, int32_t targetX, int32_t targetY, int32_t targetZ, f
 
 // Whether the cell may be seen from the camera: no step of the way from it to the camera
 // is fully blocked by opaque cubes. The target cell never blocks.
-bool CellVisible(int32_t a, int32_t b, int32_t c, int32_t i, int32_t j, int32_t k,
-                 int32_t targetX, int32_t targetY, int32_t targetZ);
+bool CellVisible(int32_t a, int32_t b, int32_t c, int32_t i, int32_t j, int32_t k, int32_t targetX,
+                 int32_t targetY, int32_t targetZ);
 
 // Gives face mesh f (0..5, faces A..F) the colour or texture of that face of object bloc.
 void SetFaceMaterial(int32_t face, int32_t bloc);

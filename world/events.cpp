@@ -17,7 +17,7 @@ int32_t Offset(int32_t cell, int32_t delta) {
 }
 
 struct CellRange {
-  int64_t From, To;  // inclusive; empty when From > To
+  int64_t From, To; // inclusive; empty when From > To
 };
 
 // One axis of a box: base + a .. base + b, whichever is lower first, within 0..size-1.
@@ -30,8 +30,7 @@ bool Within(int64_t value, int32_t a, int32_t b) {
   return value >= std::min(a, b) && value <= std::max(a, b);
 }
 
-template <typename Visit>
-void ForBox(const EventStuff& e, const CommandStuff& c, Visit visit) {
+template <typename Visit> void ForBox(const EventStuff& e, const CommandStuff& c, Visit visit) {
   const CellRange xs = BoxAxis(e.X, c.A1, c.A4, Level.SizeX);
   const CellRange ys = BoxAxis(e.Y, c.A2, c.A5, Level.SizeY);
   const CellRange zs = BoxAxis(e.Z, c.A3, c.A6, Level.SizeZ);
@@ -49,52 +48,57 @@ bool Runs(const EventStuff& e) {
 void RunCommand(EventStuff& e, const CommandStuff& c, int32_t now) {
   const int64_t waited = int64_t{now} - e.StepTick;
   switch (c.Op) {
-    case OpNone: ++e.Pc; break;
-    case OpWaitForPlayer: {
-      const int64_t dx = int64_t{CellOf(Player.X)} - e.X, dy = int64_t{CellOf(Player.Y)} - e.Y,
-                    dz = int64_t{CellOf(Player.Z)} - e.Z;
-      if (Within(dx, c.A1, c.A4) && Within(dy, c.A2, c.A5) && Within(dz, c.A3, c.A6)) ++e.Pc;
-      break;
+  case OpNone:
+    ++e.Pc;
+    break;
+  case OpWaitForPlayer: {
+    const int64_t dx = int64_t{CellOf(Player.X)} - e.X, dy = int64_t{CellOf(Player.Y)} - e.Y,
+                  dz = int64_t{CellOf(Player.Z)} - e.Z;
+    if (Within(dx, c.A1, c.A4) && Within(dy, c.A2, c.A5) && Within(dz, c.A3, c.A6)) ++e.Pc;
+    break;
+  }
+  case OpMakeFall:
+    ForBox(e, c, [](int32_t x, int32_t y, int32_t z) { StartFall(x, y, z, 0, -20, 0); });
+    ++e.Pc;
+    break;
+  case OpPutObject: {
+    const uint16_t bloc = BlocIndex(static_cast<uint16_t>(c.A7));
+    ForBox(e, c, [bloc](int32_t x, int32_t y, int32_t z) { SetCell(Level, x, y, z, bloc); });
+    ++e.Pc;
+    break;
+  }
+  case OpGoto:
+    e.Pc = c.A1;
+    break;
+  case OpDelay:
+    if (waited >= c.A1) ++e.Pc;
+    break;
+  case OpPlayClip:
+    StartClip(c.A1);
+    ++e.Pc;
+    break;
+  case OpMoveTo:
+    if (e.MoveState == 0) {
+      StartMove(e.X, e.Y, e.Z, c.A4, Offset(e.X, c.A1), Offset(e.Y, c.A2), Offset(e.Z, c.A3));
+      e.MoveState = 1;
+    } else if (e.MoveState == 1 && waited > int64_t{c.A4} + 50) {
+      e.MoveState = 0;
+      e.X = Offset(e.X, c.A1);
+      e.Y = Offset(e.Y, c.A2);
+      e.Z = Offset(e.Z, c.A3);
+      ++e.Pc;
     }
-    case OpMakeFall:
-      ForBox(e, c, [](int32_t x, int32_t y, int32_t z) { StartFall(x, y, z, 0, -20, 0); });
-      ++e.Pc;
-      break;
-    case OpPutObject: {
-      const uint16_t bloc = BlocIndex(static_cast<uint16_t>(c.A7));
-      ForBox(e, c, [bloc](int32_t x, int32_t y, int32_t z) { SetCell(Level, x, y, z, bloc); });
-      ++e.Pc;
-      break;
-    }
-    case OpGoto: e.Pc = c.A1; break;
-    case OpDelay:
-      if (waited >= c.A1) ++e.Pc;
-      break;
-    case OpPlayClip:
-      StartClip(c.A1);
-      ++e.Pc;
-      break;
-    case OpMoveTo:
-      if (e.MoveState == 0) {
-        StartMove(e.X, e.Y, e.Z, c.A4, Offset(e.X, c.A1), Offset(e.Y, c.A2), Offset(e.Z, c.A3));
-        e.MoveState = 1;
-      } else if (e.MoveState == 1 && waited > int64_t{c.A4} + 50) {
-        e.MoveState = 0;
-        e.X = Offset(e.X, c.A1);
-        e.Y = Offset(e.Y, c.A2);
-        e.Z = Offset(e.Z, c.A3);
-        ++e.Pc;
-      }
-      break;
-    case OpTransformTo:
-      SetCell(Level, e.X, e.Y, e.Z, BlocIndex(static_cast<uint16_t>(c.A1)));
-      ++e.Pc;
-      break;
-    default: break;
+    break;
+  case OpTransformTo:
+    SetCell(Level, e.X, e.Y, e.Z, BlocIndex(static_cast<uint16_t>(c.A1)));
+    ++e.Pc;
+    break;
+  default:
+    break;
   }
 }
 
-}  // namespace
+} // namespace
 
 void RunEvents(int32_t now) {
   for (EventStuff& e : Level.Events) {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-struct MeshStuff;    // a mesh of the engine
-class TSoundBuffer;  // a loaded sample
+struct MeshStuff;   // a mesh of the engine
+class TSoundBuffer; // a loaded sample
 
 constexpr int32_t CellSize = 512;
-constexpr int BlocCount = 257;     // object indices 0..256
-constexpr int MaxFrames = 33;      // animation frames 0..32
-constexpr int SentrySlots = 256;   // entries 1..255 used
-constexpr int ListSlots = 257;     // holes, movers, cell animations
+constexpr int BlocCount = 257;   // object indices 0..256
+constexpr int MaxFrames = 33;    // animation frames 0..32
+constexpr int SentrySlots = 256; // entries 1..255 used
+constexpr int ListSlots = 257;   // holes, movers, cell animations
 constexpr int ClipCount = 65;
 constexpr int BehaviourCount = 256;
 constexpr int CommandCount = 256;
@@ -56,8 +56,8 @@ struct BlocStuff {
   int32_t YMax1 = 0, YMax2 = 0, YMax3 = 0, YMax4 = 0;
   uint8_t FaceAColor = 0, FaceBColor = 0, FaceCColor = 0, FaceDColor = 0, FaceEColor = 0,
           FaceFColor = 0;
-  uint8_t FaceATexture = 0, FaceBTexture = 0, FaceCTexture = 0, FaceDTexture = 0,
-          FaceETexture = 0, FaceFTexture = 0;
+  uint8_t FaceATexture = 0, FaceBTexture = 0, FaceCTexture = 0, FaceDTexture = 0, FaceETexture = 0,
+          FaceFTexture = 0;
   TSoundBuffer* LoopSound = nullptr;
   TSoundBuffer* ActionSound = nullptr;
   int32_t LoopDuration = 0, LoopVolume = 0, ActionVolume = 0;
@@ -91,12 +91,12 @@ struct ClipStuff {
 };
 
 struct CommandStuff {
-  int32_t Op = 0;  // 0: no command
+  int32_t Op = 0; // 0: no command
   int32_t A1 = 0, A2 = 0, A3 = 0, A4 = 0, A5 = 0, A6 = 0, A7 = 0;
 };
 
 struct BehaviourTypeStuff {
-  std::string Name;  // empty: free slot
+  std::string Name; // empty: free slot
   CommandStuff Commands[CommandCount];
 };
 
@@ -125,7 +125,7 @@ struct SentryStuff {
   float TargetYaw = 0, TargetPitch = 0;
   int32_t CellX = 0, CellY = 0, CellZ = 0;
   int32_t Width = 0, HalfHeight = 0;
-  int32_t Mode = 0;  // 0 chase, 1 go to the goal, 2 turn on the spot, 3 choose a new goal
+  int32_t Mode = 0; // 0 chase, 1 go to the goal, 2 turn on the spot, 3 choose a new goal
   int32_t Speed = 0;
   bool Stuck = false;
 };
@@ -136,7 +136,7 @@ struct MoverStuff {
   float StartX = 0, StartY = 0, StartZ = 0;
   float EndX = 0, EndY = 0, EndZ = 0;
   uint16_t Bloc = 0;
-  uint8_t Kind = 0;  // 0 physical (falls and slides), 1 scripted move
+  uint8_t Kind = 0; // 0 physical (falls and slides), 1 scripted move
   int32_t StartTick = 0, Duration = 0;
 };
 
@@ -160,13 +160,13 @@ struct LevelStuff {
   int32_t SizeX = 0, SizeY = 0, SizeZ = 0;
   // The grid: element of cell (x, y, z) at x + SizeX * (y + SizeY * z).
   std::vector<uint16_t> Cells;
-  std::vector<uint8_t> Light;    // 128 normal
-  std::vector<uint8_t> Stretch;  // percent of the cell height, 0..100
+  std::vector<uint8_t> Light;   // 128 normal
+  std::vector<uint8_t> Stretch; // percent of the cell height, 0..100
   uint8_t FogRed = 0, FogGreen = 0, FogBlue = 0;
   bool TimerOn = false;
   int32_t TimerLeft = 0, TimerSecond = 0;
   SentryStuff Sentries[SentrySlots];
-  int32_t SentryCount = 0;  // negative: no sentries
+  int32_t SentryCount = 0; // negative: no sentries
   int32_t RandomSeed = 0;
   HoleStuff Holes[ListSlots];
   int32_t HoleLast = -1;
@@ -182,7 +182,7 @@ struct LevelStuff {
   uint8_t Sky = 0;
   int32_t StartX = 0, StartY = 0, StartZ = 0, StartAngle = 0;
   int32_t ExitX = -1, ExitY = 0, ExitZ = -1;
-  std::string Description, Author;  // at most 255 characters each in a file
+  std::string Description, Author; // at most 255 characters each in a file
   int32_t TextureTick = 0;
 };
 

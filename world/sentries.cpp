@@ -20,9 +20,11 @@ float ToAngleUnits(double radians) {
 }
 
 // The wandering modes act once the goal is reached or the way is blocked.
-bool GoalReached(const SentryStuff& s) { return std::fabs(s.Spread) < 10 || s.Stuck; }
+bool GoalReached(const SentryStuff& s) {
+  return std::fabs(s.Spread) < 10 || s.Stuck;
+}
 
-}  // namespace
+} // namespace
 
 void AimAngles(float& yaw, float& pitch, float fromX, float fromY, float fromZ, float toX,
                float toY, float toZ) {
@@ -38,7 +40,9 @@ void AimAngles(float& yaw, float& pitch, float fromX, float fromY, float fromZ, 
   pitch = ToAngleUnits(p);
 }
 
-int32_t ActiveSentries() { return std::clamp(Level.SentryCount, 0, SentrySlots - 1); }
+int32_t ActiveSentries() {
+  return std::clamp(Level.SentryCount, 0, SentrySlots - 1);
+}
 
 void InitSentries() {
   SeedRandom(static_cast<uint32_t>(Level.RandomSeed));
@@ -94,37 +98,37 @@ void SentryThink() {
       s.Mode = 1;
 
     switch (s.Mode) {
-      case 0: {
-        s.GoalX = Player.X;
-        s.GoalY = Player.Y;
-        s.GoalZ = Player.Z;
-        float a = 0, p = 0;
-        AimAngles(a, p, s.X, s.Y, s.Z, s.GoalX, s.GoalY, s.GoalZ);
-        s.Yaw = s.TargetYaw = -a;
-        s.Pitch = s.TargetPitch = p;
-        break;
+    case 0: {
+      s.GoalX = Player.X;
+      s.GoalY = Player.Y;
+      s.GoalZ = Player.Z;
+      float a = 0, p = 0;
+      AimAngles(a, p, s.X, s.Y, s.Z, s.GoalX, s.GoalY, s.GoalZ);
+      s.Yaw = s.TargetYaw = -a;
+      s.Pitch = s.TargetPitch = p;
+      break;
+    }
+    case 1:
+      if (GoalReached(s)) s.Mode = 2;
+      break;
+    case 2:
+      if (GoalReached(s)) {
+        s.TargetYaw += TimeScale(800);
+        s.GoalX = s.X;
+        s.GoalY = s.Y;
+        s.GoalZ = s.Z;
+        if (Random(50) == 20) s.Mode = 3;
       }
-      case 1:
-        if (GoalReached(s)) s.Mode = 2;
-        break;
-      case 2:
-        if (GoalReached(s)) {
-          s.TargetYaw += TimeScale(800);
-          s.GoalX = s.X;
-          s.GoalY = s.Y;
-          s.GoalZ = s.Z;
-          if (Random(50) == 20) s.Mode = 3;
-        }
-        break;
-      case 3:
-        if (GoalReached(s)) {
-          s.GoalX = 512.0f * Random(Level.SizeX);
-          s.GoalY = 512.0f * Random(Level.SizeY);
-          s.GoalZ = 512.0f * Random(Level.SizeZ);
-          s.TargetYaw += static_cast<float>(Random(10000) - 5000);
-          s.Mode = 1;
-        }
-        break;
+      break;
+    case 3:
+      if (GoalReached(s)) {
+        s.GoalX = 512.0f * Random(Level.SizeX);
+        s.GoalY = 512.0f * Random(Level.SizeY);
+        s.GoalZ = 512.0f * Random(Level.SizeZ);
+        s.TargetYaw += static_cast<float>(Random(10000) - 5000);
+        s.Mode = 1;
+      }
+      break;
     }
   }
 }
@@ -139,7 +143,8 @@ void MoveSentries() {
     s.Pitch += TimeScale((s.TargetPitch - s.Pitch) / 5);
     const float dx = (s.GoalX - s.X) / 5, dy = (s.GoalY - s.Y) / 5, dz = (s.GoalZ - s.Z) / 5;
     s.Spread = std::max({std::fabs(dx), std::fabs(dy), std::fabs(dz)}) + 1;
-    const float v = s.Mode != 0 ? static_cast<float>(s.Speed) : static_cast<float>(Rounded(s.Speed * 1.5));
+    const float v =
+        s.Mode != 0 ? static_cast<float>(s.Speed) : static_cast<float>(Rounded(s.Speed * 1.5));
     const float x0 = s.X, y0 = s.Y, z0 = s.Z;
     MoveBox(s.X, s.Y, s.Z, 0, 2 * s.HalfHeight, s.Width, TimeScale(dx * v / s.Spread),
             TimeScale(dy * v / s.Spread), TimeScale(dz * v / s.Spread));

@@ -8,14 +8,18 @@ HeadlessHost::HeadlessHost() {
   ClearKeys();
 }
 
-HeadlessHost::~HeadlessHost() { SetHost(nullptr); }
+HeadlessHost::~HeadlessHost() {
+  SetHost(nullptr);
+}
 
 void HeadlessHost::TapKey(int key) {
   QueueKey(key, true);
   QueueKey(key, false);
 }
 
-void HeadlessHost::HoldKey(int key, bool down) { HostKeyEvent(key, down); }
+void HeadlessHost::HoldKey(int key, bool down) {
+  HostKeyEvent(key, down);
+}
 
 void HeadlessHost::MoveMouse(int32_t x, int32_t y) {
   Keys.MouseX = x;

@@ -16,9 +16,11 @@ void SyncModifier(int shared, int left, int right) {
 }
 
 // SDL's axes run -32768..32767; the joystick queries expect 0..65535.
-int32_t AxisPosition(Sint16 value) { return int32_t{value} + 32768; }
+int32_t AxisPosition(Sint16 value) {
+  return int32_t{value} + 32768;
+}
 
-}  // namespace
+} // namespace
 
 SdlHost::SdlHost() {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
@@ -45,9 +47,13 @@ void SdlHost::OpenWindow(const std::string& title, int width, int height) {
   if (!Win) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
 }
 
-int32_t SdlHost::Tick() { return static_cast<int32_t>(SDL_GetTicks()); }
+int32_t SdlHost::Tick() {
+  return static_cast<int32_t>(SDL_GetTicks());
+}
 
-void SdlHost::Sleep(int32_t ms) { SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms)); }
+void SdlHost::Sleep(int32_t ms) {
+  SDL_Delay(static_cast<Uint32>(ms < 0 ? 0 : ms));
+}
 
 void SdlHost::PumpInput() {
   SDL_Event e;
@@ -56,45 +62,53 @@ void SdlHost::PumpInput() {
 
 void SdlHost::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT: CloseRequested = true; break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      if (e.key.repeat) break;
-      int key = VirtualKeyOf(e.key.keysym.scancode);
-      if (!key) break;
-      HostKeyEvent(key, e.type == SDL_KEYDOWN);
-      SyncModifier(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
-      SyncModifier(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
-      SyncModifier(VK_MENU, VK_LMENU, VK_RMENU);
+  case SDL_QUIT:
+    CloseRequested = true;
+    break;
+  case SDL_KEYDOWN:
+  case SDL_KEYUP: {
+    if (e.key.repeat) break;
+    int key = VirtualKeyOf(e.key.keysym.scancode);
+    if (!key) break;
+    HostKeyEvent(key, e.type == SDL_KEYDOWN);
+    SyncModifier(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
+    SyncModifier(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
+    SyncModifier(VK_MENU, VK_LMENU, VK_RMENU);
+    break;
+  }
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP:
+    if (int key = VirtualKeyOfButton(e.button.button))
+      HostKeyEvent(key, e.type == SDL_MOUSEBUTTONDOWN);
+    break;
+  case SDL_MOUSEMOTION:
+    Keys.MouseX = e.motion.x;
+    Keys.MouseY = e.motion.y;
+    break;
+  case SDL_WINDOWEVENT:
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      CloseRequested = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      PaintRequested = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      FocusGained = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Keys released while another window has the focus never reach us.
+      for (bool& down : Keys.Down) down = false;
       break;
     }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      if (int key = VirtualKeyOfButton(e.button.button))
-        HostKeyEvent(key, e.type == SDL_MOUSEBUTTONDOWN);
-      break;
-    case SDL_MOUSEMOTION:
-      Keys.MouseX = e.motion.x;
-      Keys.MouseY = e.motion.y;
-      break;
-    case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: CloseRequested = true; break;
-        case SDL_WINDOWEVENT_EXPOSED: PaintRequested = true; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          // Keys released while another window has the focus never reach us.
-          for (bool& down : Keys.Down) down = false;
-          break;
-      }
-      break;
-    case SDL_CONTROLLERDEVICEADDED:
-    case SDL_JOYDEVICEADDED:
-      if (!Stick) OpenFirstJoystick();
-      break;
-    case SDL_JOYDEVICEREMOVED:
-      if (Stick && e.jdevice.which == SDL_JoystickInstanceID(Stick)) CloseJoystick();
-      break;
+    break;
+  case SDL_CONTROLLERDEVICEADDED:
+  case SDL_JOYDEVICEADDED:
+    if (!Stick) OpenFirstJoystick();
+    break;
+  case SDL_JOYDEVICEREMOVED:
+    if (Stick && e.jdevice.which == SDL_JoystickInstanceID(Stick)) CloseJoystick();
+    break;
   }
 }
 
@@ -115,8 +129,10 @@ void SdlHost::OpenFirstJoystick() {
 }
 
 void SdlHost::CloseJoystick() {
-  if (Controller) SDL_GameControllerClose(Controller);
-  else if (Stick) SDL_JoystickClose(Stick);
+  if (Controller)
+    SDL_GameControllerClose(Controller);
+  else if (Stick)
+    SDL_JoystickClose(Stick);
   Controller = nullptr;
   Stick = nullptr;
 }
@@ -154,7 +170,9 @@ bool SdlHost::JoystickPosition(JoyState& state) {
   return true;
 }
 
-void SdlHost::ShowPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+void SdlHost::ShowPointer(bool shown) {
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
 
 void SdlHost::WarpPointer(int32_t x, int32_t y) {
   if (Win) SDL_WarpMouseInWindow(Win, x, y);

@@ -48,5 +48,5 @@ private:
   SDL_Window* Win = nullptr;
   std::string Title = "Vorlin";
   SDL_GameController* Controller = nullptr;
-  SDL_Joystick* Stick = nullptr;  // the controller's joystick, or a plain one
+  SDL_Joystick* Stick = nullptr; // the controller's joystick, or a plain one
 };

@@ -53,13 +53,13 @@ std::vector<uint8_t> WaveFile(const TIWave& wave) {
   return b;
 }
 
-}  // namespace
+} // namespace
 
 // A converted sample and, for starts inside it, the size of one frame of the file's data.
 struct DeviceBuffer {
   Mix_Chunk* Chunk = nullptr;
   uint32_t FileBytes = 0;
-  std::vector<Mix_Chunk> Tails;  // chunks that start part way, kept while they may play
+  std::vector<Mix_Chunk> Tails; // chunks that start part way, kept while they may play
 };
 
 SdlSoundDevice::SdlSoundDevice() {
@@ -79,7 +79,9 @@ SdlSoundDevice::~SdlSoundDevice() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int SdlSoundDevice::VoiceCount() const { return Open ? ChannelVoices + PlainVoices : 0; }
+int SdlSoundDevice::VoiceCount() const {
+  return Open ? ChannelVoices + PlainVoices : 0;
+}
 
 DeviceBuffer* SdlSoundDevice::CreateBuffer(const TIWave& wave) {
   if (!Open) return nullptr;

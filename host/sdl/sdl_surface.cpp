@@ -31,8 +31,8 @@ void SdlSurface::PresentIndexed(const IndexedFrame& f) {
   }
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i)
-    colours[i] = 0xFF000000u | (uint32_t{f.Palette[i]} << 16) | (uint32_t{f.Palette[256 + i]} << 8) |
-                 f.Palette[512 + i];
+    colours[i] = 0xFF000000u | (uint32_t{f.Palette[i]} << 16) |
+                 (uint32_t{f.Palette[256 + i]} << 8) | f.Palette[512 + i];
   Pixels.resize(static_cast<size_t>(f.Width) * f.Height);
   for (int32_t y = 0; y < f.Height; ++y) {
     const uint8_t* row = f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch;

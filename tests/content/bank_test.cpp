@@ -30,12 +30,14 @@ protected:
   G3DStuff G;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BankTest, ObjectsTakeTheirKeysAndDefaults) {
   Bank(std::string("[General]\n") + TestHeroKeys +
-       "[Object 1]\nCube=TRUE\nName=Stone\nFaceBColor=12\nFaceETexture=300\nMesh1=box.3do\nSpeed=1000\n"
-       "[Object 2]\nCube=yes\nName=Crate\nMesh1=box.3do\nMesh2=box.3do\nMesh3=box.3do\nMesh5=box.3do\n"
+       "[Object "
+       "1]\nCube=TRUE\nName=Stone\nFaceBColor=12\nFaceETexture=300\nMesh1=box.3do\nSpeed=1000\n"
+       "[Object "
+       "2]\nCube=yes\nName=Crate\nMesh1=box.3do\nMesh2=box.3do\nMesh3=box.3do\nMesh5=box.3do\n"
        "Speed=1000\nDoor=TRUE\nLingot=true\nLingotDoor=7\nCollision=FALSE\n"
        "[Object 3]\nName=no cube key\n"
        "[Object 4]\nCube=no\nMesh1=ramp.3do\nYmax=100\nYmax2=50\nXmin=-300\n");
@@ -48,7 +50,7 @@ TEST_F(BankTest, ObjectsTakeTheirKeysAndDefaults) {
   EXPECT_EQ(stone.FaceBColor, 12);
   EXPECT_EQ(stone.FaceAColor, 66);
   EXPECT_EQ(stone.FaceETexture, 300 & 0xFF);
-  EXPECT_EQ(stone.MeshCount, 0);  // the mesh keys of a cube are not read
+  EXPECT_EQ(stone.MeshCount, 0); // the mesh keys of a cube are not read
   EXPECT_EQ(stone.Speed, 0.0f);
   EXPECT_EQ(stone.XMax, 511);
   EXPECT_EQ(stone.YMax3, 511);
@@ -58,10 +60,10 @@ TEST_F(BankTest, ObjectsTakeTheirKeysAndDefaults) {
 
   const BlocStuff& crate = Level.Blocs[2];
   EXPECT_FALSE(crate.Cube);
-  EXPECT_EQ(crate.MeshCount, 3);  // key 4 missing: key 5 is never read
+  EXPECT_EQ(crate.MeshCount, 3); // key 4 missing: key 5 is never read
   EXPECT_NE(crate.MorphMesh, nullptr);
   EXPECT_EQ(crate.Speed, 9.0f);
-  EXPECT_EQ(crate.AnimDoor, 2);  // a door without its keys uses its own index
+  EXPECT_EQ(crate.AnimDoor, 2); // a door without its keys uses its own index
   EXPECT_EQ(crate.DoorOpen, 2);
   EXPECT_EQ(crate.LingotDoor, 7);
   EXPECT_FALSE(crate.Collision);
@@ -78,7 +80,7 @@ TEST_F(BankTest, ObjectsTakeTheirKeysAndDefaults) {
   const BlocStuff& ramp = Level.Blocs[4];
   EXPECT_EQ(ramp.XMin, -300 + 256);
   EXPECT_EQ(ramp.XMins[0], -44);
-  EXPECT_EQ(ramp.XMins[1], -44);  // frames 0..MeshCount take the override
+  EXPECT_EQ(ramp.XMins[1], -44); // frames 0..MeshCount take the override
   EXPECT_EQ((std::vector<int32_t>{ramp.YMax1, ramp.YMax2, ramp.YMax3, ramp.YMax4}),
             (std::vector<int32_t>{356, 306, 356, 356}));
 }
@@ -134,13 +136,13 @@ TEST_F(BankTest, ClipsSkyAndFixedMeshes) {
   EXPECT_EQ(c.Frames[0].AmbientA, 100);
   EXPECT_EQ(c.Frames[0].Actors[0].ObjectA, 1);
   EXPECT_EQ(c.Frames[0].Actors[1].ObjectA, -1);
-  EXPECT_EQ(c.Frames[1].Duration, 0);  // no Frame_1_A: the key frame is not read
+  EXPECT_EQ(c.Frames[1].Duration, 0); // no Frame_1_A: the key frame is not read
   EXPECT_EQ(Level.Clips[5].Name, "kept");
 
   ASSERT_NE(BankMeshes.Exit, nullptr);
   for (int f = 0; f <= BankMeshes.Exit->LastFace; ++f) EXPECT_EQ(BankMeshes.Exit->Faces[f].Kind, 3);
   ASSERT_NE(BankMeshes.FadeMeshes[0], nullptr);
-  EXPECT_EQ(BankMeshes.FadeMeshes[0]->X[0], -10);  // scaled by 2
+  EXPECT_EQ(BankMeshes.FadeMeshes[0]->X[0], -10); // scaled by 2
   ASSERT_NE(BankMeshes.Bar, nullptr);
   EXPECT_EQ(BankMeshes.Bar->X[1], 1000);
   EXPECT_EQ(BankMeshes.Confetti->LastFace, 0);

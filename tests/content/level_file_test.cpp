@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "content/level_file.h"
-#include "media/numbers.h"
 #include "host/headless/headless_host.h"
+#include "media/numbers.h"
 #include "support/level_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_bank.h"
@@ -23,13 +23,15 @@ bool Refused(const std::string& path) {
 }
 
 // Field offsets of the layout, for patching hand-made files.
-constexpr int64_t SentryCountAt(int64_t n) { return 4905 + 4 * n; }
+constexpr int64_t SentryCountAt(int64_t n) {
+  return 4905 + 4 * n;
+}
 
 void PatchI32(std::vector<uint8_t>& bytes, int64_t at, int32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(uint32_t(v) >> (8 * i));
 }
 
-}  // namespace
+} // namespace
 
 TEST(LevelFile, OneCellLevelIs12088BytesWithFogLast) {
   auto bytes = MakeLevelBytes(1, 1, 1, {}, 0);
@@ -119,7 +121,8 @@ TEST(LevelFile, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
   cases.push_back({"empty", {}});
   cases.push_back({"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 100)});
   cases.push_back({"grid cut", std::vector<uint8_t>(good.begin(), good.begin() + 300)});
-  cases.push_back({"sentry cut", std::vector<uint8_t>(good.begin(), good.begin() + SentryCountAt(8) + 10)});
+  cases.push_back(
+      {"sentry cut", std::vector<uint8_t>(good.begin(), good.begin() + SentryCountAt(8) + 10)});
   cases.push_back({"fog cut", std::vector<uint8_t>(good.begin(), good.end() - 1)});
   auto patched = [&](int64_t at, int32_t v) {
     auto b = good;
@@ -226,7 +229,7 @@ TEST(ReadLevel, ResetsTheListsAndRecountsIngots) {
   Level.TimerLeft = 500;
   Level.TimerSecond = 3;
   ASSERT_TRUE(ReadLevel(dir / "l.lev", "High", content.G));
-  EXPECT_EQ(Level.Blocs[3].LingotCount, 4);  // cells 3, 10, 17, 24 of 27
+  EXPECT_EQ(Level.Blocs[3].LingotCount, 4); // cells 3, 10, 17, 24 of 27
   EXPECT_EQ(Level.HoleLast, -1);
   EXPECT_EQ(Level.MoverLast, -1);
   EXPECT_FALSE(Level.Anims[7].Active);
@@ -235,9 +238,9 @@ TEST(ReadLevel, ResetsTheListsAndRecountsIngots) {
   EXPECT_EQ(Level.TimerSecond, 0);
   EXPECT_EQ(Level.Sentries[1].X, 256);
   EXPECT_EQ(Level.Sentries[1].Yaw, 100);
-  EXPECT_EQ(Level.Sentries[1].TargetYaw, 100);  // set up from the file
+  EXPECT_EQ(Level.Sentries[1].TargetYaw, 100); // set up from the file
   EXPECT_EQ(Level.Sentries[1].Width, 130);
-  EXPECT_EQ(RandomState(), 4242u);               // reseeded with the level's seed
+  EXPECT_EQ(RandomState(), 4242u); // reseeded with the level's seed
   Level.Blocs[3] = BlocStuff{};
 }
 
@@ -245,8 +248,8 @@ TEST(LevelFile, ScriptNameReplacesTheLastThreeCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"LEVEL/castle.lev", "LEVEL/castle.scp"},
       {"LEVEL/CASTLE.LEV", "LEVEL/CASTLE.scp"},
-      {"a.levx", "a.lscp"},  // extension of four characters
-      {"a.le", "ascp"},      // of two
+      {"a.levx", "a.lscp"}, // extension of four characters
+      {"a.le", "ascp"},     // of two
       {"ab", "scp"},
   };
   for (const auto& [level, script] : cases) EXPECT_EQ(ScriptFileName(level), script) << level;
@@ -256,7 +259,7 @@ TEST(ReadLevel, PutsTheHeroAtTheStartAndLoadsTheBank) {
   HeadlessHost host;
   TestContentFolder content("[Object 1]\nCube=TRUE\nName=Stone\n");
   const TempDir& dir = content.Dir;
-  WriteBytes(dir / "l.lev", MakeLevelBytes(3, 3, 4, {}, 0));  // start (1, 2, 3), angle 8192
+  WriteBytes(dir / "l.lev", MakeLevelBytes(3, 3, 4, {}, 0)); // start (1, 2, 3), angle 8192
   Player.Lives = 2;
   Player.FallSpeed = -300;
   Player.Dying = true;
@@ -268,7 +271,7 @@ TEST(ReadLevel, PutsTheHeroAtTheStartAndLoadsTheBank) {
   EXPECT_EQ(Player.CameraY, Player.Y);
   EXPECT_EQ(Player.FallSpeed, 0.0f);
   EXPECT_FALSE(Player.Dying);
-  EXPECT_EQ(Player.Lives, 2);  // kept
+  EXPECT_EQ(Player.Lives, 2); // kept
   EXPECT_EQ(Player.LightLevel, 8704.0f);
   EXPECT_EQ(Level.Blocs[1].Name, "Stone");
   EXPECT_FALSE(Level.Blocs[1].Empty);

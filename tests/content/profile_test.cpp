@@ -13,14 +13,14 @@ TEST(Profile, NamesMatchWithoutRegardToCaseAndTheFirstKeyWins) {
   EXPECT_EQ(p.Get("Object 1", "Name", "none"), "none");
   EXPECT_EQ(p.Get("Missing", "Cube", "dflt"), "dflt");
   EXPECT_FALSE(p.Has("Empty", "x"));
-  EXPECT_EQ(p.GetInt("Object 1", "Cube", 7), 7);  // malformed
+  EXPECT_EQ(p.GetInt("Object 1", "Cube", 7), 7); // malformed
 }
 
 TEST(Profile, NumbersAreDigitsAndALeadingMinusOnly) {
   const std::pair<const char*, bool> cases[] = {
-      {"12", true},  {"-3", true},  {"", false},    {" 1", false},        {"1-2", false},
-      {"--", false}, {"-", false},  {"+4", false},  {"99999999999", false}, {"0x10", false},
-      {"-2147483648", true},
+      {"12", true},           {"-3", true},    {"", false},           {" 1", false},
+      {"1-2", false},         {"--", false},   {"-", false},          {"+4", false},
+      {"99999999999", false}, {"0x10", false}, {"-2147483648", true},
   };
   for (const auto& [text, valid] : cases) {
     int32_t v = 99;
@@ -55,9 +55,9 @@ TEST(Placement, NumbersEndAtTheirDelimitersAndStopAtAMissingOne) {
     int32_t expected[6];
   } cases[] = {
       {"(1,2,3),(4,5,6)", {1, 2, 3, 4, 5, 6}},
-      {"(1,2,3)", {1, 2, 0, 0, 0, 0}},  // no "),(": the third number is not read
+      {"(1,2,3)", {1, 2, 0, 0, 0, 0}}, // no "),(": the third number is not read
       {"(-1,0,-1),(1,1,1)", {-1, 0, -1, 1, 1, 1}},
-      {"(1, 2,3),(4,x,6)", {1, 0, 3, 4, 0, 6}},  // a blank or a letter: malformed
+      {"(1, 2,3),(4,x,6)", {1, 0, 3, 4, 0, 6}}, // a blank or a letter: malformed
       {"1,2,3", {0, 0, 0, 0, 0, 0}},
       {"(1,2,3),(4,5,6", {1, 2, 3, 4, 5, 0}},
       {"", {0, 0, 0, 0, 0, 0}},

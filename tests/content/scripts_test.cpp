@@ -19,7 +19,7 @@ struct Expected {
   int32_t Op, A1, A2, A3, A4, A5, A6, A7;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Scripts, CommandsParseIntoOpcodesAndArguments) {
   const std::pair<const char*, Expected> cases[] = {
@@ -55,7 +55,7 @@ TEST(Scripts, SectionsByNumberWithSkippedCommandsEmpty) {
   WriteText(dir / "l.scp",
             "[behaviour 7]\nNAME=Trap door\n0=WAITFORPLAYER (0,0,0),(0,0,0)\n"
             "1=MAKEFALL (0,-1,0),(0,-1,0)\n5=GOTO 0\n"
-            "[Behaviour 8]\n0=DELAY 5\n"  // no name: not read
+            "[Behaviour 8]\n0=DELAY 5\n" // no name: not read
             "[Behaviour 300]\nName=Out of range\n");
   auto level = std::make_unique<LevelStuff>();
   level->Behaviours[8].Commands[0] = ParseCommand("GOTO 9");
@@ -78,7 +78,7 @@ TEST(Scripts, ALevelWithoutAScriptFileHasNoBehaviours) {
   WriteBytes(dir / "a.lev", MakeLevelBytes(2, 2, 2, {}, 0));
   WriteBytes(dir / "b.lev", MakeLevelBytes(2, 2, 2, {}, 0));
   WriteText(dir / "A.SCP", "[Behaviour 0]\nName=Slide\n0=MOVETO (1,0,0)\n");
-  ASSERT_TRUE(ReadLevel(dir / "a.lev", "High", content.G));  // the script is found whatever its case
+  ASSERT_TRUE(ReadLevel(dir / "a.lev", "High", content.G)); // the script is found whatever its case
   EXPECT_EQ(Level.Behaviours[0].Name, "Slide");
   EXPECT_EQ(Level.Behaviours[0].Commands[0].Op, OpMoveTo);
   ASSERT_TRUE(ReadLevel(dir / "b.lev", "High", content.G));
@@ -90,8 +90,9 @@ TEST(Scripts, GarbageNeverFailsTheReader) {
   TempDir dir;
   std::mt19937 rng(7);
   std::string text;
-  const char* pieces[] = {"[Behaviour ", "1", "]\n", "Name=x\n", "=", "(", ")", ",", "-",
-                          "MOVETO ", "PUTOBJECT ", "99999999999", "\r", "\n", "\0", "\xff"};
+  const char* pieces[] = {"[Behaviour ", "1",  "]\n", "Name=x\n", "=",          "(",
+                          ")",           ",",  "-",   "MOVETO ",  "PUTOBJECT ", "99999999999",
+                          "\r",          "\n", "\0",  "\xff"};
   for (int i = 0; i < 200000; ++i) text += pieces[rng() % 16];
   WriteText(dir / "g.scp", text);
   auto level = std::make_unique<LevelStuff>();

@@ -26,7 +26,7 @@ struct Folders {
   ~Folders() { SetContentRoot("."); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Settings, DefaultsWhenThereIsNoFileAndWrittenBackAsWritten) {
   Folders f;
@@ -64,7 +64,7 @@ TEST(Settings, TheFileBesideTheContentIsUsedOnlyWhenWritable) {
   Settings s = ReadSettingsFile(SettingsPath());
   EXPECT_EQ(s.Resolution, 4);
   EXPECT_FALSE(s.Music);
-  EXPECT_EQ(s.MouseMode, 1);  // eight bits used
+  EXPECT_EQ(s.MouseMode, 1); // eight bits used
   chmod((f.Dir / "data/VORLIN.INI").c_str(), 0444);
   EXPECT_EQ(SettingsPath(), f.Dir / "config/vorlin/vorlin.ini");
 }
@@ -88,15 +88,15 @@ TEST(SavedGame, RoundTripsAndClamps) {
   Folders f;
   const std::string path = SettingsPath();
   int32_t level = -1, lives = -1;
-  LoadGame(path, 10, level, lives);  // nothing saved
+  LoadGame(path, 10, level, lives); // nothing saved
   EXPECT_EQ(level, 0);
   EXPECT_EQ(lives, 3);
 
   struct Case {
     int32_t level, lives, count, loadedLevel, loadedLives;
   } cases[] = {
-      {0, 3, 10, 0, 3}, {12, 3, 20, 12, 3}, {4, 150, 10, 4, 99},
-      {25, 2, 10, 9, 2}, {3, -1, 10, 0, 0},  // -99997: lives 0, level clamped up to 0
+      {0, 3, 10, 0, 3},  {12, 3, 20, 12, 3}, {4, 150, 10, 4, 99},
+      {25, 2, 10, 9, 2}, {3, -1, 10, 0, 0}, // -99997: lives 0, level clamped up to 0
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(SaveGame(path, c.level, c.lives));
@@ -126,9 +126,8 @@ TEST(LevelList, SortedByCharacterCodesWithTheFolderPrefix) {
   for (const char* name : {"b.lev", "C.lev", "B.lev", "notes.txt", "x.LEV"})
     WriteText(f.Dir / ("data/level/" + std::string(name)), "");
   ListLevels();
-  EXPECT_EQ(LevelList.Names,
-            (std::vector<std::string>{"LEVEL\\B.lev", "LEVEL\\C.lev", "LEVEL\\b.lev",
-                                      "LEVEL\\x.LEV"}));
+  EXPECT_EQ(LevelList.Names, (std::vector<std::string>{"LEVEL\\B.lev", "LEVEL\\C.lev",
+                                                       "LEVEL\\b.lev", "LEVEL\\x.LEV"}));
 }
 
 TEST(LevelList, AMissingOrEmptyFolderEndsTheProgram) {

@@ -36,13 +36,14 @@ protected:
 // A level in its text form: a floor of grass, the rows of layer 1 given, start at (1, 1, 0)
 // facing +z, the exit where given.
 std::string WriteLevel(const TempDir& dir, const std::string& name, const std::string& layer1,
-                       const std::string& exit, const std::string& layer2 = "...\n...\n...\n...\n...\n",
+                       const std::string& exit,
+                       const std::string& layer2 = "...\n...\n...\n...\n...\n",
                        const std::string& extra = "") {
   const std::string text = "bank \"STANDARD.BNK\"\nsize 3 3 5\nstart 1 1 0 angle 0\nexit " + exit +
                            "\nsky 1\nseed 7\nfog 0 0 0\ndescription \"Test\"\nauthor \"\"\n"
                            "key . 0\nkey 1 1\nkey 2 2\nkey L 57\n"
-                           "layer 0\n111\n111\n111\n111\n111\nlayer 1\n" + layer1 +
-                           "layer 2\n" + layer2 + extra;
+                           "layer 0\n111\n111\n111\n111\n111\nlayer 1\n" +
+                           layer1 + "layer 2\n" + layer2 + extra;
   LevelFile level;
   std::string error;
   EXPECT_TRUE(ParseLevelSource(text, level, error)) << error;
@@ -63,7 +64,7 @@ std::string Sim(const std::string& level, const std::string& input, int32_t fram
   return json;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(GameTest, InputScriptsParseAndRefuseWhatTheyDoNotKnow) {
   std::vector<InputRun> runs;
@@ -152,7 +153,7 @@ TEST_F(GameTest, DeathsCostLivesUntilTheGameIsOver) {
   std::string json = Sim(level, "60 16 up\n200 16\n");
   EXPECT_NE(json.find("\"lives\":2"), std::string::npos) << json;
   EXPECT_NE(json.find("\"dying\":false"), std::string::npos) << json;
-  EXPECT_EQ(Player.Z, 256.0f);  // back at the start
+  EXPECT_EQ(Player.Z, 256.0f); // back at the start
   EXPECT_EQ(StatusText, "2 LIVES LEFT");
 
   // Walking in again and again: the fourth death ends the game with a fade to the title.
@@ -167,25 +168,24 @@ TEST_F(GameTest, ASentryTurnsSeesChasesAndKills) {
   const std::string level = WriteLevel(Dir, "sentry.lev", "...\n...\n...\n...\n...\n", "-1 0 -1",
                                        "...\n...\n...\n...\n...\n", "sentry 768 768 2304 0\n");
   std::string json = Sim(level, "15 16\n");
-  EXPECT_NE(json.find("\"mode\":2"), std::string::npos) << json;  // turning on the spot
+  EXPECT_NE(json.find("\"mode\":2"), std::string::npos) << json; // turning on the spot
   json = Sim(level, "600 16\n");
-  EXPECT_NE(json.find("\"lives\":2"), std::string::npos) << json;  // killed; the level restarted
+  EXPECT_NE(json.find("\"lives\":2"), std::string::npos) << json; // killed; the level restarted
 }
 
 TEST_F(GameTest, AScriptDropsBlocksWhenTheHeroWalksIn) {
   // Stones hang over the middle of the corridor; the event waits for the hero beside them.
-  const std::string level = WriteLevel(Dir, "trap.lev", "...\n...\n...\n...\n...\n", "-1 0 -1",
-                                       "...\n...\n.2.\n...\n...\n",
-                                       "event 0 behaviour 0 cell 1 1 2\n");
-  WriteTextFile(Dir / "trap.scp",
-                "[Behaviour 0]\nName=Trap\n0=WAITFORPLAYER (-1,0,-1),(1,0,-1)\n"
-                "1=MAKEFALL (0,1,0),(0,1,0)\n");
+  const std::string level =
+      WriteLevel(Dir, "trap.lev", "...\n...\n...\n...\n...\n", "-1 0 -1",
+                 "...\n...\n.2.\n...\n...\n", "event 0 behaviour 0 cell 1 1 2\n");
+  WriteTextFile(Dir / "trap.scp", "[Behaviour 0]\nName=Trap\n0=WAITFORPLAYER (-1,0,-1),(1,0,-1)\n"
+                                  "1=MAKEFALL (0,1,0),(0,1,0)\n");
   std::string json = Sim(level, "40 16\n");
-  EXPECT_NE(json.find("\"pc\":0"), std::string::npos) << json;  // waiting
+  EXPECT_NE(json.find("\"pc\":0"), std::string::npos) << json; // waiting
   json = Sim(level, "40 16 up\n80 16\n");
-  EXPECT_EQ(json.find("\"pc\":0"), std::string::npos) << json;  // past the wait
-  EXPECT_EQ(GetCell(Level, 1, 2, 2), 0);  // the stone fell...
-  EXPECT_EQ(GetCell(Level, 1, 1, 2), 2);  // ...onto the floor below it
+  EXPECT_EQ(json.find("\"pc\":0"), std::string::npos) << json; // past the wait
+  EXPECT_EQ(GetCell(Level, 1, 2, 2), 0);                       // the stone fell...
+  EXPECT_EQ(GetCell(Level, 1, 1, 2), 2);                       // ...onto the floor below it
 }
 
 TEST_F(GameTest, ScenesPictureALevelFromItsStart) {
@@ -245,13 +245,13 @@ protected:
     for (int k : keys) Host.HoldKey(k, true);
     Frames(1);
     for (int k : keys) Host.HoldKey(k, false);
-    Frames(15);  // past the 200 ms between two keys
+    Frames(15); // past the 200 ms between two keys
   }
   HeadlessHost Host;
   HeadlessSurface Surface;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ProgramTest, ScreensFromThePublisherToTheEndAndBack) {
   StartProgram(-1);
@@ -262,20 +262,20 @@ TEST_F(ProgramTest, ScreensFromThePublisherToTheEndAndBack) {
   EXPECT_EQ(Screen, ScreenTitle);
   Press({VK_SPACE});
   EXPECT_TRUE(FadeOn);
-  Frames(60);  // 17 steps of 40 ms, then the first level
+  Frames(60); // 17 steps of 40 ms, then the first level
   EXPECT_EQ(Screen, ScreenPlay);
   EXPECT_EQ(Player.LevelIndex, 0);
   EXPECT_EQ(Player.Lives, 3);
   for (size_t level = 1; level <= LevelList.Names.size(); ++level) {
     Frames(30);
-    Press({VK_CONTROL, VK_MENU, VK_INSERT});  // skips the level
+    Press({VK_CONTROL, VK_MENU, VK_INSERT}); // skips the level
   }
   EXPECT_EQ(Screen, ScreenEnd);
   Frames(100);
   Press({VK_SPACE});
   Frames(60);
   EXPECT_EQ(Screen, ScreenTitle);
-  Press({VK_ESCAPE});  // button 4 on the title quits
+  Press({VK_ESCAPE}); // button 4 on the title quits
   Frames(1);
   EXPECT_TRUE(QuitRequested);
 }
@@ -287,41 +287,41 @@ TEST_F(ProgramTest, TheOptionsMenuRows) {
   ASSERT_TRUE(OptionsOpen);
   EXPECT_EQ(OptionsRow, 0);
   Press({VK_UP});
-  EXPECT_EQ(OptionsRow, 5);  // round from the top to the bottom
+  EXPECT_EQ(OptionsRow, 5); // round from the top to the bottom
   Press({VK_DOWN});
   Press({VK_DOWN});
   Press({VK_DOWN});
   EXPECT_EQ(OptionsRow, 2);
-  Press({VK_SPACE});  // save
+  Press({VK_SPACE}); // save
   EXPECT_FALSE(OptionsOpen);
   EXPECT_EQ(StatusText, "GAME SAVED");
 
   Press({VK_ESCAPE});
   for (int i = 0; i < 3; ++i) Press({VK_DOWN});
-  Press({VK_SPACE});  // camera: stays open
+  Press({VK_SPACE}); // camera: stays open
   EXPECT_TRUE(OptionsOpen);
   EXPECT_EQ(Player.CameraDistance, 1024.0f);
   EXPECT_EQ(StatusText, "CAMERA VIEW 2");
   Press({VK_DOWN});
   Press({VK_DOWN});
-  Press({VK_SPACE});  // resume
+  Press({VK_SPACE}); // resume
   EXPECT_FALSE(OptionsOpen);
 
   Player.Lives = 1;
   Press({VK_ESCAPE});
   Press({VK_DOWN});
-  Press({VK_SPACE});  // load: the saved lives come back
+  Press({VK_SPACE}); // load: the saved lives come back
   EXPECT_EQ(StatusText, "GAME LOADED");
   EXPECT_EQ(Player.Lives, 3);
 
   Press({VK_ESCAPE});
-  Press({VK_SPACE});  // restart
+  Press({VK_SPACE}); // restart
   EXPECT_EQ(StatusText, "LEVEL RESTARTED");
   EXPECT_FALSE(OptionsOpen);
 
   Press({VK_ESCAPE});
   for (int i = 0; i < 4; ++i) Press({VK_DOWN});
-  Press({VK_SPACE});  // quit to the title after the fade
+  Press({VK_SPACE}); // quit to the title after the fade
   Frames(60);
   EXPECT_EQ(Screen, ScreenTitle);
 }

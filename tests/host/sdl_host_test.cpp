@@ -15,14 +15,21 @@ protected:
   void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(SdlKeys, PhysicalKeysMapToTheirCodes) {
   const std::pair<SDL_Scancode, int> cases[] = {
-      {SDL_SCANCODE_A, 'A'},          {SDL_SCANCODE_Z, 'Z'},        {SDL_SCANCODE_0, '0'},
-      {SDL_SCANCODE_9, '9'},          {SDL_SCANCODE_F1, VK_F1},     {SDL_SCANCODE_F12, VK_F12},
-      {SDL_SCANCODE_APOSTROPHE, 222}, {SDL_SCANCODE_UP, VK_UP},     {SDL_SCANCODE_KP_5, VK_NUMPAD5},
-      {SDL_SCANCODE_KP_ENTER, VK_RETURN}, {SDL_SCANCODE_LSHIFT, VK_LSHIFT},
+      {SDL_SCANCODE_A, 'A'},
+      {SDL_SCANCODE_Z, 'Z'},
+      {SDL_SCANCODE_0, '0'},
+      {SDL_SCANCODE_9, '9'},
+      {SDL_SCANCODE_F1, VK_F1},
+      {SDL_SCANCODE_F12, VK_F12},
+      {SDL_SCANCODE_APOSTROPHE, 222},
+      {SDL_SCANCODE_UP, VK_UP},
+      {SDL_SCANCODE_KP_5, VK_NUMPAD5},
+      {SDL_SCANCODE_KP_ENTER, VK_RETURN},
+      {SDL_SCANCODE_LSHIFT, VK_LSHIFT},
       {SDL_SCANCODE_APPLICATION, 0},
   };
   for (const auto& [scancode, key] : cases) EXPECT_EQ(VirtualKeyOf(scancode), key) << scancode;
@@ -46,7 +53,7 @@ TEST_F(SdlHostTest, EventsFillTheKeyTableAndEitherShiftHoldsShift) {
   host.PumpInput();
   EXPECT_TRUE(Keys.Down[VK_SHIFT]);
   EXPECT_FALSE(Keys.Down[VK_SPACE]);
-  EXPECT_TRUE(KeyDown(nullptr, VK_SPACE));  // tapped between two polls
+  EXPECT_TRUE(KeyDown(nullptr, VK_SPACE)); // tapped between two polls
   EXPECT_FALSE(KeyDown(nullptr, VK_SPACE));
 
   SDL_Event quit{};
@@ -62,8 +69,8 @@ TEST_F(SdlHostTest, IndexedFramesAreShownThroughTheirPalette) {
   SdlSurface surface(host.Window());
   uint8_t pixels[4 * 2] = {1, 2, 1, 2, 2, 1, 2, 1};
   uint8_t palette[768] = {};
-  palette[1] = 255;        // colour 1 red
-  palette[256 + 2] = 255;  // colour 2 green
+  palette[1] = 255;       // colour 1 red
+  palette[256 + 2] = 255; // colour 2 green
   IndexedFrame f;
   f.Pixels = pixels;
   f.Width = 4;
@@ -74,9 +81,10 @@ TEST_F(SdlHostTest, IndexedFramesAreShownThroughTheirPalette) {
   f.Y = 1;
   surface.PresentIndexed(f);
   uint32_t out[8 * 4] = {};
-  ASSERT_EQ(SDL_RenderReadPixels(surface.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out, 32), 0);
-  EXPECT_EQ(out[1 * 8 + 2] & 0xFFFFFF, 0xFF0000u);  // the frame's top-left, red
+  ASSERT_EQ(SDL_RenderReadPixels(surface.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out, 32),
+            0);
+  EXPECT_EQ(out[1 * 8 + 2] & 0xFFFFFF, 0xFF0000u); // the frame's top-left, red
   EXPECT_EQ(out[1 * 8 + 3] & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(out[2 * 8 + 2] & 0xFFFFFF, 0x00FF00u);
-  EXPECT_EQ(out[0] & 0xFFFFFF, 0u);                 // outside the frame: black
+  EXPECT_EQ(out[0] & 0xFFFFFF, 0u); // outside the frame: black
 }

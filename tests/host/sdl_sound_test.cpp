@@ -21,8 +21,13 @@ TEST(SdlSound, SamplesOfSeveralFormatsPlayAndStop) {
     const uint16_t align = uint16_t(f.channels * f.bits / 8);
     const uint32_t bytes = 4000 * align;
     std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+      b.push_back(uint8_t(v));
+      b.push_back(uint8_t(v >> 8));
+    };
     u32(36 + bytes);
     for (char c : std::string("WAVEfmt ")) b.push_back(uint8_t(c));
     u32(16);
@@ -46,7 +51,7 @@ TEST(SdlSound, SamplesOfSeveralFormatsPlayAndStop) {
     EXPECT_TRUE(device.Playing(257));
     device.Stop(3);
     EXPECT_FALSE(device.Playing(3));
-    device.FreeBuffer(buffer);  // stops what still plays it
+    device.FreeBuffer(buffer); // stops what still plays it
     EXPECT_FALSE(device.Playing(257));
   }
 }

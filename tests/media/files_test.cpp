@@ -35,7 +35,7 @@ TEST(Files, CanReadOnlyRegularReadableFiles) {
   EXPECT_TRUE(CanRead(dir / "x"));
   EXPECT_FALSE(CanRead(""));
   EXPECT_FALSE(CanRead(dir / "missing"));
-  EXPECT_FALSE(CanRead(dir.Path.string()));  // a folder is no file
+  EXPECT_FALSE(CanRead(dir.Path.string())); // a folder is no file
 }
 
 TEST(Files, AtomicWriteReplacesALongerFileWhole) {
@@ -53,7 +53,7 @@ TEST(Files, AtomicWriteReportsFailureAndKeepsTheTarget) {
   const uint8_t data[] = {1};
   EXPECT_FALSE(WriteFileAtomic(dir / "no/such/folder/x.lev", data, 1));
   std::filesystem::create_directory(dir / "sub");
-  EXPECT_FALSE(WriteFileAtomic(dir / "sub", data, 1));  // a folder cannot be replaced
+  EXPECT_FALSE(WriteFileAtomic(dir / "sub", data, 1)); // a folder cannot be replaced
   EXPECT_TRUE(std::filesystem::is_directory(dir / "sub"));
 }
 

@@ -6,7 +6,7 @@
 namespace {
 // Any non-null window stands for the game's own.
 const HostWindow* const GameWindow = reinterpret_cast<const HostWindow*>(&Keys);
-}  // namespace
+} // namespace
 
 TEST(Keys, ATapBetweenTwoPollsIsReportedOnce) {
   HeadlessHost host;
@@ -29,7 +29,7 @@ TEST(Keys, AnInactiveWindowReadsNoKeysUnlessFullScreen) {
   host.HoldKey(VK_SPACE, true);
   host.Active = false;
   EXPECT_FALSE(KeyDown(GameWindow, VK_SPACE));
-  EXPECT_TRUE(KeyDown(nullptr, VK_SPACE));  // no window given: always read
+  EXPECT_TRUE(KeyDown(nullptr, VK_SPACE)); // no window given: always read
   DisplayFullScreen = true;
   EXPECT_TRUE(KeyDown(GameWindow, VK_SPACE));
   DisplayFullScreen = false;
@@ -64,9 +64,9 @@ TEST(Joystick, DirectionsFollowTheReportedRanges) {
     bool left, right, up, down;
   } cases[] = {
       {32767, 32767, false, false, false, false},
-      {16382, 32767, true, false, false, false},   // below 65535 / 4 = 16383
+      {16382, 32767, true, false, false, false}, // below 65535 / 4 = 16383
       {16383, 32767, false, false, false, false},
-      {49151, 32767, false, true, false, false},   // above 3 * (65535 / 2) / 2 = 49150
+      {49151, 32767, false, true, false, false}, // above 3 * (65535 / 2) / 2 = 49150
       {49150, 32767, false, false, false, false},
       {32767, 0, false, false, true, false},
       {32767, 65535, false, false, false, true},
@@ -99,7 +99,7 @@ TEST(Joystick, AbsentOrFailingAtStartMeansNoJoystickForGood) {
   host.JoystickFails = true;
   host.Stick.X = 0;
   InitJoystick();
-  host.JoystickFails = false;  // a device that turns up later is not read
+  host.JoystickFails = false; // a device that turns up later is not read
   EXPECT_FALSE(JoyLeft());
 
   host.Joystick = false;
@@ -110,7 +110,7 @@ TEST(Joystick, AbsentOrFailingAtStartMeansNoJoystickForGood) {
 
 TEST(Pointer, SwitchedOnlyOnAChange) {
   HeadlessHost host;
-  SetCursorShown(true);  // the state every program starts in
+  SetCursorShown(true); // the state every program starts in
   EXPECT_EQ(host.PointerSwitches, 0);
   SetCursorShown(false);
   SetCursorShown(false);

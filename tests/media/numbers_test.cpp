@@ -12,9 +12,16 @@ TEST(Numbers, TruncAndRoundedFollowTheirRules) {
     double in;
     int32_t trunc, rounded;
   } cases[] = {
-      {2.5, 2, 2},   {3.5, 3, 4},    {-2.5, -2, -2}, {-3.5, -3, -4}, {0.5, 0, 0},
-      {1.49, 1, 1},  {-0.7, 0, -1},  {1e12, INT32_MAX, INT32_MAX},
-      {-1e12, INT32_MIN, INT32_MIN}, {std::nan(""), 0, 0},
+      {2.5, 2, 2},
+      {3.5, 3, 4},
+      {-2.5, -2, -2},
+      {-3.5, -3, -4},
+      {0.5, 0, 0},
+      {1.49, 1, 1},
+      {-0.7, 0, -1},
+      {1e12, INT32_MAX, INT32_MAX},
+      {-1e12, INT32_MIN, INT32_MIN},
+      {std::nan(""), 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Trunc(c.in), c.trunc) << c.in;
@@ -85,7 +92,7 @@ TEST(FrameClock, TimeScaleClampsTheFrameToOneSecond) {
   host.Advance(1500);
   AdvanceFrameClock();
   EXPECT_FLOAT_EQ(TimeScale(90), 1000);
-  EXPECT_EQ(FrameDelta, 1000);  // the global itself is clamped
+  EXPECT_EQ(FrameDelta, 1000); // the global itself is clamped
 }
 
 TEST(FrameClock, SurvivesTheTickCounterWrapping) {

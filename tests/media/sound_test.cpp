@@ -59,9 +59,10 @@ public:
 };
 
 std::vector<uint8_t> SmallWave() {
-  std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                            16,  0,   0,   0,   1,  0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0,
-                            1,   0,   8,   0,   'd', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4};
+  std::vector<uint8_t> b = {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W', 'A', 'V', 'E',
+                            'f',  'm',  't', ' ', 16,   0,    0, 0, 1,   0,   1,   0,
+                            0x40, 0x1F, 0,   0,   0x40, 0x1F, 0, 0, 1,   0,   8,   0,
+                            'd',  'a',  't', 'a', 4,    0,    0, 0, 1,   2,   3,   4};
   return b;
 }
 
@@ -89,7 +90,7 @@ protected:
   TSoundBuffer* Beep = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SoundTest, VolumeAndPanFollowDistanceAndSide) {
   LoadSound("BEEP.WAV", Beep);
@@ -97,11 +98,10 @@ TEST_F(SoundTest, VolumeAndPanFollowDistanceAndSide) {
   struct Case {
     int32_t x, z, volume, expectedVolume, expectedPan;
   } cases[] = {
-      {0, 0, 254, -20, 0},        // at the camera
-      {0, 0, 0, -2500, 0},
-      {0, 8192, 200, -10000, 0},  // at the hearing range: silent
-      {0, 8192, 255, 0, 0},       // unless at full volume
-      {1000, 0, 254, 0, 4000},    // to the right
+      {0, 0, 254, -20, 0},                                   // at the camera
+      {0, 0, 0, -2500, 0},        {0, 8192, 200, -10000, 0}, // at the hearing range: silent
+      {0, 8192, 255, 0, 0},                                  // unless at full volume
+      {1000, 0, 254, 0, 4000},                               // to the right
       {-5000, 0, 254, 0, -10000},
   };
   for (const Case& c : cases) {
@@ -134,14 +134,14 @@ TEST_F(SoundTest, AllChannelsPlayingTakesTheLast) {
 
 TEST_F(SoundTest, PlainPlaybackUsesItsOwnVoices) {
   TSoundBuffer* none = nullptr;
-  PlaySound(none, false);  // an empty variable does nothing
+  PlaySound(none, false); // an empty variable does nothing
   LoadSound("beep.wav", Beep);
   PlaySound(Beep, false);
   const auto plain = Device.Voices.find(256);
   ASSERT_NE(plain, Device.Voices.end());
   EXPECT_TRUE(plain->second.Playing);
   EXPECT_EQ(plain->second.Volume, 0);
-  PlaySound(Beep, true);  // looping replaces it
+  PlaySound(Beep, true); // looping replaces it
   int looping = 0;
   for (auto& [n, v] : Device.Voices) looping += v.Playing && v.Loop;
   EXPECT_EQ(looping, 1);

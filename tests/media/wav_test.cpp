@@ -33,8 +33,14 @@ struct WavBytes {
 
 WavBytes Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
   WavBytes w;
-  w.Id("fmt ").U32(16).U16(1).U16(channels).U32(rate).U32(rate * channels * bits / 8)
-      .U16(uint16_t(channels * bits / 8)).U16(bits);
+  w.Id("fmt ")
+      .U32(16)
+      .U16(1)
+      .U16(channels)
+      .U32(rate)
+      .U32(rate * channels * bits / 8)
+      .U16(uint16_t(channels * bits / 8))
+      .U16(bits);
   return w;
 }
 
@@ -47,12 +53,12 @@ std::string ErrorOf(const std::string& path) {
   return "";
 }
 
-}  // namespace
+} // namespace
 
 TEST(Wave, ReadsPcmAndSkipsOtherChunksWithTheirPadding) {
   TempDir dir;
   WavBytes w = Pcm(2, 22050, 16);
-  w.Id("LIST").U32(3).Bytes({1, 2, 3, 0});  // odd size: one pad byte
+  w.Id("LIST").U32(3).Bytes({1, 2, 3, 0}); // odd size: one pad byte
   w.Id("data").U32(4).Bytes({10, 20, 30, 40});
   WriteBytes(dir / "a.wav", w.Riff());
   TIWave wave(dir / "a.wav");

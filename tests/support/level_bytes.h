@@ -43,14 +43,18 @@ inline std::vector<uint8_t> MakeLevelBytes(int32_t sx, int32_t sy, int32_t sz,
   for (int64_t i = 0; i < n; ++i) b.U8(uint8_t(128 + i % 3));
   for (int64_t i = 0; i < n; ++i) b.U8(uint8_t(i % 101));
   for (int i = 0; i < 256; ++i) {
-    if (i == 4) b.I32(7).I32(8).I32(9).I32(3);
-    else b.I32(-666).I32(0).I32(0).I32(0);
+    if (i == 4)
+      b.I32(7).I32(8).I32(9).I32(3);
+    else
+      b.I32(-666).I32(0).I32(0).I32(0);
   }
   b.Str("A \"quoted\" level").Str("Somebody").U8(2).I32(sentryCount).I32(4242);
   for (const auto& s : sentries) b.F32(s[0]).F32(s[1]).F32(s[2]).F32(s[3]);
   for (int i = 0; i < 256; ++i) {
-    if (i == 9) b.I32(5).I32(1).I32(2).I32(3).I32(4).I32(1234).U8(2).U8(0xEE).U8(0xEE).U8(0xEE);
-    else b.I32(0).I32(-666).I32(0).I32(0).I32(0).I32(0).U8(0).U8(0).U8(0).U8(0);
+    if (i == 9)
+      b.I32(5).I32(1).I32(2).I32(3).I32(4).I32(1234).U8(2).U8(0xEE).U8(0xEE).U8(0xEE);
+    else
+      b.I32(0).I32(-666).I32(0).I32(0).I32(0).I32(0).U8(0).U8(0).U8(0).U8(0);
   }
   b.U8(10).U8(20).U8(30);
   return b.Bytes;

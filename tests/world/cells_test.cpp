@@ -13,7 +13,7 @@ std::unique_ptr<LevelStuff> MakeLevel(int32_t x, int32_t y, int32_t z) {
   return level;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Cells, GridOrderIsXThenYThenZ) {
   auto level = MakeLevel(3, 4, 5);
@@ -33,8 +33,8 @@ TEST(Cells, OutsideTheGridReadsZeroAndIgnoresWrites) {
   auto level = MakeLevel(3, 4, 5);
   for (uint8_t& l : level->Light) l = 128;
   level->Blocs[7].Lingot = true;
-  const int32_t outside[][3] = {{-1, 0, 0}, {3, 0, 0},  {0, -1, 0},        {0, 4, 0},
-                                {0, 0, -1}, {0, 0, 5},  {INT32_MIN, 0, 0}, {0, INT32_MAX, 0}};
+  const int32_t outside[][3] = {{-1, 0, 0}, {3, 0, 0}, {0, -1, 0},        {0, 4, 0},
+                                {0, 0, -1}, {0, 0, 5}, {INT32_MIN, 0, 0}, {0, INT32_MAX, 0}};
   for (const auto& c : outside) {
     EXPECT_EQ(GetCell(*level, c[0], c[1], c[2]), 0);
     EXPECT_EQ(GetLight(*level, c[0], c[1], c[2]), 0);
@@ -60,25 +60,25 @@ TEST(Cells, SetCellKeepsIngotCounts) {
   SetCell(*level, 0, 0, 0, 5);
   SetCell(*level, 1, 0, 0, 5);
   EXPECT_EQ(level->Blocs[5].LingotCount, 2);
-  SetCell(*level, 1, 0, 0, 5);  // the same ingot again: no change
+  SetCell(*level, 1, 0, 0, 5); // the same ingot again: no change
   EXPECT_EQ(level->Blocs[5].LingotCount, 2);
-  SetCell(*level, 1, 0, 0, 6);  // one ingot replaced by another
+  SetCell(*level, 1, 0, 0, 6); // one ingot replaced by another
   EXPECT_EQ(level->Blocs[5].LingotCount, 1);
   EXPECT_EQ(level->Blocs[6].LingotCount, 1);
-  SetCell(*level, 0, 0, 0, 0);  // taken
+  SetCell(*level, 0, 0, 0, 0); // taken
   EXPECT_EQ(level->Blocs[5].LingotCount, 0);
   // Objects beyond the table (a damaged file) are counted as nothing and never indexed.
   SetCell(*level, 2, 0, 0, 60000);
   SetCell(*level, 2, 0, 0, 6);
   EXPECT_EQ(level->Blocs[6].LingotCount, 2);
-  EXPECT_EQ(level->Blocs[1].LingotCount, 0);  // not an ingot: not maintained
+  EXPECT_EQ(level->Blocs[1].LingotCount, 0); // not an ingot: not maintained
 }
 
 TEST(Cells, RecountSetsIngotsOnlyFromTheGrid) {
   auto level = MakeLevel(2, 2, 2);
   level->Blocs[3].Lingot = true;
-  level->Blocs[3].LingotCount = 99;  // left over from another level
-  level->Blocs[4].LingotCount = 42;  // not an ingot: keeps its value
+  level->Blocs[3].LingotCount = 99; // left over from another level
+  level->Blocs[4].LingotCount = 42; // not an ingot: keeps its value
   level->Cells = {3, 3, 4, 0, 3, 0, 0, 4};
   RecountLingots(*level);
   EXPECT_EQ(level->Blocs[3].LingotCount, 3);
@@ -87,9 +87,14 @@ TEST(Cells, RecountSetsIngotsOnlyFromTheGrid) {
 
 TEST(Cells, AllocateGridRefusesBadSizesAndLeavesNoGrid) {
   const int32_t refused[][3] = {
-      {0, 1, 1},          {1, -1, 1},         {1, 1, 0},          {-5, -5, 5},
-      {INT32_MAX, INT32_MAX, INT32_MAX},      {1 << 20, 1 << 20, 1},
-      {1 << 9, 1 << 9, (1 << 9) + 1},         {INT32_MIN, 1, 1},
+      {0, 1, 1},
+      {1, -1, 1},
+      {1, 1, 0},
+      {-5, -5, 5},
+      {INT32_MAX, INT32_MAX, INT32_MAX},
+      {1 << 20, 1 << 20, 1},
+      {1 << 9, 1 << 9, (1 << 9) + 1},
+      {INT32_MIN, 1, 1},
   };
   for (const auto& s : refused) {
     auto level = MakeLevel(2, 2, 2);
@@ -97,7 +102,7 @@ TEST(Cells, AllocateGridRefusesBadSizesAndLeavesNoGrid) {
     EXPECT_TRUE(level->Cells.empty());
     EXPECT_EQ(level->SizeX, 0);
     EXPECT_EQ(GetCell(*level, 0, 0, 0), 0);
-    SetCell(*level, 0, 0, 0, 1);  // harmless
+    SetCell(*level, 0, 0, 0, 1); // harmless
   }
 }
 

@@ -21,11 +21,11 @@ protected:
   G3DStuff G;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DrawTest, AWallOfOpaqueCubesHidesWhatIsBehindIt) {
   Define(1);
-  const int32_t camera[3] = {256, 768, 256};  // cell (0, 1, 0)
+  const int32_t camera[3] = {256, 768, 256}; // cell (0, 1, 0)
   EXPECT_TRUE(CellVisible(camera[0], camera[1], camera[2], 0, 1, 6, -1, -1, -1));
   // A wall two cells thick: a single one hides nothing, lest a gap beside the line of
   // sight be missed.
@@ -35,11 +35,11 @@ TEST_F(DrawTest, AWallOfOpaqueCubesHidesWhatIsBehindIt) {
   for (int x = 0; x < 10; ++x)
     for (int y = 0; y < 4; ++y) SetCell(Level, x, y, 2, 1);
   EXPECT_FALSE(CellVisible(camera[0], camera[1], camera[2], 0, 1, 6, -1, -1, -1));
-  EXPECT_TRUE(CellVisible(camera[0], camera[1], camera[2], 0, 1, 1, -1, -1, -1));  // next door
+  EXPECT_TRUE(CellVisible(camera[0], camera[1], camera[2], 0, 1, 1, -1, -1, -1)); // next door
   // The target cell never hides, and a stretched cube is no longer opaque.
   EXPECT_TRUE(CellVisible(camera[0], camera[1], camera[2], 0, 1, 6, 0, 1, 3));
   for (int x = 0; x < 10; ++x)
-    for (int y = 0; y < 4; ++y) SetStretch(Level, x, y, 3, 10);  // stretched: not opaque
+    for (int y = 0; y < 4; ++y) SetStretch(Level, x, y, 3, 10); // stretched: not opaque
   EXPECT_TRUE(CellVisible(camera[0], camera[1], camera[2], 0, 1, 6, -1, -1, -1));
 }
 
@@ -68,7 +68,7 @@ TEST_F(DrawTest, OnlyFacesTowardNonCubesAreQueued) {
     return G.FaceCount;
   };
   const int32_t all = queued(CellCentre(4), CellCentre(1), CellCentre(1), 0);
-  SetCell(Level, 4, 1, 5, 0);  // hollow: the six inner faces around the hole appear
+  SetCell(Level, 4, 1, 5, 0); // hollow: the six inner faces around the hole appear
   const int32_t hollow = queued(CellCentre(4), CellCentre(1), CellCentre(1), 0);
   EXPECT_GT(all, 0);
   EXPECT_GT(hollow, all);

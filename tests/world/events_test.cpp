@@ -31,7 +31,7 @@ protected:
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(EventsTest, WaitForPlayerBoxesInEitherOrder) {
   struct Case {
@@ -52,7 +52,8 @@ TEST_F(EventsTest, WaitForPlayerBoxesInEitherOrder) {
     Player.Y = CellCentre(c.hy);
     Player.Z = CellCentre(c.hz);
     Frame();
-    EXPECT_EQ(e.Pc, c.advances ? 1 : 0) << c.command << " hero " << c.hx << "," << c.hy << "," << c.hz;
+    EXPECT_EQ(e.Pc, c.advances ? 1 : 0)
+        << c.command << " hero " << c.hx << "," << c.hy << "," << c.hz;
   }
 }
 
@@ -69,7 +70,7 @@ TEST_F(EventsTest, PutObjectFillsTheBoxFromTheEventsCell) {
 
 TEST_F(EventsTest, DelayCountsFromWhenItsCommandBecameCurrent) {
   EventStuff& e = Script({"", "DELAY 1000"});
-  Frame(16);  // command 0 passes: the delay starts now
+  Frame(16); // command 0 passes: the delay starts now
   const int32_t t = LastTick;
   EXPECT_EQ(e.StepTick, t);
   Frame(999);
@@ -97,19 +98,19 @@ TEST_F(EventsTest, GotoLoopsOneCommandPerFrameAndSkippedNumbersAreEmpty) {
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(e.Pc, 5);
   Frame();
-  EXPECT_EQ(e.Pc, 5);  // waiting in command 5
+  EXPECT_EQ(e.Pc, 5); // waiting in command 5
 }
 
 TEST_F(EventsTest, MoveToCarriesTheEventAlongAfterTheMove) {
   Define(5);
   SetCell(Level, 3, 1, 3, 5);
   EventStuff& e = Script({"MOVETO (0,1,0)", "TRANSFORMTO 0"});
-  Frame();  // the move starts in the command's first frame
+  Frame(); // the move starts in the command's first frame
   EXPECT_EQ(e.MoveState, 1);
   ASSERT_EQ(Level.MoverLast, 0);
   EXPECT_EQ(Level.Movers[0].Kind, 1);
   EXPECT_EQ(Level.Movers[0].EndY, CellCentre(2));
-  Frame(1034);  // 1050 ms since the command became current
+  Frame(1034); // 1050 ms since the command became current
   EXPECT_EQ(e.Pc, 0);
   Frame(1);
   EXPECT_EQ(e.Pc, 1);
@@ -120,7 +121,7 @@ TEST_F(EventsTest, MoveToCarriesTheEventAlongAfterTheMove) {
 TEST_F(EventsTest, MakeFallAdvancesEvenWhenRefused) {
   Define(5);
   SetCell(Level, 3, 2, 3, 5);
-  EventStuff& e = Script({"MAKEFALL (0,0,0),(0,1,0)"});  // cell (3,1,3) is empty: refused
+  EventStuff& e = Script({"MAKEFALL (0,0,0),(0,1,0)"}); // cell (3,1,3) is empty: refused
   Frame();
   EXPECT_EQ(e.Pc, 1);
   ASSERT_EQ(Level.MoverLast, 0);
@@ -131,15 +132,16 @@ TEST_F(EventsTest, MakeFallAdvancesEvenWhenRefused) {
 TEST_F(EventsTest, NothingAScriptHoldsCanRunAway) {
   Define(5);
   // A box of the whole 32-bit range costs only the grid's cells.
-  EventStuff& e = Script({"PUTOBJECT 5,(-2147483648,-2147483648,-2147483648),(2147483647,2147483647,2147483647)",
-                          "PUTOBJECT 70000,(0,0,0),(0,0,0)", "GOTO -5"});
+  EventStuff& e = Script(
+      {"PUTOBJECT 5,(-2147483648,-2147483648,-2147483648),(2147483647,2147483647,2147483647)",
+       "PUTOBJECT 70000,(0,0,0),(0,0,0)", "GOTO -5"});
   Frame();
   EXPECT_EQ(GetCell(Level, 7, 3, 7), 5);
   Frame();
-  EXPECT_EQ(GetCell(Level, 3, 1, 3), 0);  // an object beyond the table is the empty object
+  EXPECT_EQ(GetCell(Level, 3, 1, 3), 0); // an object beyond the table is the empty object
   Frame();
   EXPECT_EQ(e.Pc, -5);
-  Frame();  // a negative pointer names no command: the event stands still
+  Frame(); // a negative pointer names no command: the event stands still
   EXPECT_EQ(e.Pc, -5);
 
   // A move far off the grid carries the event out of it, where it no longer runs.

@@ -33,13 +33,13 @@ protected:
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SentriesTest, SightReachesFifteenCellsAndStopsAtBlocks) {
-  EXPECT_TRUE(LineOfSight(2, 1, 2, 2, 1, 17));   // 15 cells
-  EXPECT_FALSE(LineOfSight(2, 1, 2, 2, 1, 18));  // 16 cells, in the open
+  EXPECT_TRUE(LineOfSight(2, 1, 2, 2, 1, 17));  // 15 cells
+  EXPECT_FALSE(LineOfSight(2, 1, 2, 2, 1, 18)); // 16 cells, in the open
   EXPECT_FALSE(LineOfSight(2, 1, 2, 2, 1, 39));
-  EXPECT_TRUE(LineOfSight(2, 1, 2, 3, 2, 3));    // neighbours always see each other
+  EXPECT_TRUE(LineOfSight(2, 1, 2, 3, 2, 3)); // neighbours always see each other
   SetCell(Level, 2, 1, 9, 1);
   EXPECT_FALSE(LineOfSight(2, 1, 2, 2, 1, 12));
   // Ladders and ingots do not hide; the target's own cell counts.
@@ -57,7 +57,7 @@ TEST_F(SentriesTest, AHeroBehindTheSentryIsNotSeen) {
   // Yaw 0 faces +z; the sentry's heading enters with the opposite sign of the aim.
   EXPECT_TRUE(SentrySees(s, 10, 1, 14));
   EXPECT_FALSE(SentrySees(s, 10, 1, 6));
-  EXPECT_FALSE(SentrySees(s, 14, 1, 10));  // a quarter turn off
+  EXPECT_FALSE(SentrySees(s, 14, 1, 10)); // a quarter turn off
 }
 
 TEST_F(SentriesTest, ChasesWhatItSeesThenGoesOnToTheLastGoalAndTurns) {
@@ -71,7 +71,7 @@ TEST_F(SentriesTest, ChasesWhatItSeesThenGoesOnToTheLastGoalAndTurns) {
     Tick(90);
     MoveSentries();
   }
-  EXPECT_NEAR(s.Z, CellCentre(10) + 2 * 60, 1);  // 60 a step while chasing
+  EXPECT_NEAR(s.Z, CellCentre(10) + 2 * 60, 1); // 60 a step while chasing
 
   // The hero hides behind a wall: the sentry goes on to where it saw the hero, is stopped
   // by the wall, and turns on the spot.
@@ -85,7 +85,7 @@ TEST_F(SentriesTest, ChasesWhatItSeesThenGoesOnToTheLastGoalAndTurns) {
   }
   EXPECT_EQ(s.Mode, 2);
   EXPECT_TRUE(s.Stuck);
-  EXPECT_LE(s.Z, 512 * 12 - 65);  // at the wall, not through it
+  EXPECT_LE(s.Z, 512 * 12 - 65); // at the wall, not through it
   EXPECT_GT(s.Z, 512 * 12 - 65 - 60);
 }
 
@@ -105,7 +105,7 @@ TEST_F(SentriesTest, TheSameSeedAndFramesMakeTheSameChoices) {
   };
   const std::vector<float> first = run();
   EXPECT_EQ(run(), first);
-  EXPECT_NE(first.front(), first.back());  // it wandered
+  EXPECT_NE(first.front(), first.back()); // it wandered
 }
 
 TEST_F(SentriesTest, AimAnglesFollowTheAxes) {
@@ -118,7 +118,7 @@ TEST_F(SentriesTest, AimAnglesFollowTheAxes) {
   EXPECT_NEAR(yaw, 16384, 0.5);
   AimAngles(yaw, pitch, 0, 0, 0, -100, 0, 0);
   EXPECT_NEAR(yaw, 32768 - 8192, 0.5);
-  AimAngles(yaw, pitch, 0, 0, 0, 0, 100, 0);  // straight up
+  AimAngles(yaw, pitch, 0, 0, 0, 0, 100, 0); // straight up
   EXPECT_NEAR(pitch, 8192, 0.5);
   AimAngles(yaw, pitch, 0, 0, 0, 0, -100, 100);
   EXPECT_NEAR(pitch, 32768 - 4096, 0.5);
@@ -129,7 +129,7 @@ TEST_F(SentriesTest, GoingToAGoalIsNotStuckAtAnyFrameTime) {
     SentryStuff& s = Sentry(10, 1, 10, 0);
     HeroAt(10, 1, 13);
     Tick(ms);
-    SentryThink();  // sees the hero: goal three cells away
+    SentryThink(); // sees the hero: goal three cells away
     Tick(ms);
     MoveSentries();
     for (int x = 0; x < 40; ++x) SetCell(Level, x, 1, 12, 1);

@@ -17,7 +17,7 @@ std::string IntList(std::initializer_list<int64_t> values) {
   return s;
 }
 
-}  // namespace
+} // namespace
 
 std::string LevelInfoJson(const LevelFile& f) {
   std::string j = "{";

@@ -40,8 +40,8 @@ bool QueueLevel(G3DStuff& g, const std::string& file, bool fromStart, int32_t x,
   DrawWorld(g, -1, -1, -1, p.LightLevel, roll, pitch, yaw, static_cast<float>(x),
             static_cast<float>(y), static_cast<float>(z));
   const int32_t light = GetLight(Level, CellOf(p.X), CellOf(p.Y), CellOf(p.Z)) - 128;
-  G3DAddMesh(p.StandMesh, Trunc(p.X), Trunc(p.Y), Trunc(p.Z), 16384 - Trunc(p.Yaw), 0, 0, light,
-             0, g);
+  G3DAddMesh(p.StandMesh, Trunc(p.X), Trunc(p.Y), Trunc(p.Z), 16384 - Trunc(p.Yaw), 0, 0, light, 0,
+             g);
   DrawShadow(g, p.X, p.Y, p.Z, -Trunc(p.Yaw) - 8192);
   return true;
 }

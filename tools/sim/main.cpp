@@ -32,7 +32,7 @@ bool Number(const char* text, int32_t& value) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   SimOptions o;

@@ -68,10 +68,9 @@ bool ParseInputScript(const std::string& text, std::vector<InputRun>& runs, std:
 namespace {
 
 void HoldInputs(HeadlessHost& host, const InputRun& run) {
-  const std::pair<int, bool> keys[] = {{VK_UP, run.Up},       {VK_DOWN, run.Down},
-                                       {VK_LEFT, run.Left},   {VK_RIGHT, run.Right},
-                                       {VK_SPACE, run.B1},    {VK_CONTROL, run.B2},
-                                       {VK_SHIFT, run.B3},    {VK_ESCAPE, run.B4}};
+  const std::pair<int, bool> keys[] = {
+      {VK_UP, run.Up},    {VK_DOWN, run.Down},  {VK_LEFT, run.Left}, {VK_RIGHT, run.Right},
+      {VK_SPACE, run.B1}, {VK_CONTROL, run.B2}, {VK_SHIFT, run.B3},  {VK_ESCAPE, run.B4}};
   for (const auto& [key, held] : keys)
     if (Keys.Down[key] != held) host.HoldKey(key, held);
 }
@@ -87,9 +86,11 @@ void Shoot(const HeadlessSurface& surface, const std::string& dir, int32_t frame
   WriteIndexedPng((std::filesystem::path(dir) / name).string(), image);
 }
 
-std::string Bool(bool b) { return b ? "true" : "false"; }
+std::string Bool(bool b) {
+  return b ? "true" : "false";
+}
 
-}  // namespace
+} // namespace
 
 std::string GameEndState(const std::string& levelPath, int32_t frames, bool exitReached) {
   LevelFile start;
@@ -100,7 +101,8 @@ std::string GameEndState(const std::string& levelPath, int32_t frames, bool exit
   j += ",\"yaw\":" + JsonNumber(p.Yaw) + ",\"fall_speed\":" + JsonNumber(p.FallSpeed);
   j += ",\"on_ground\":" + Bool(p.OnGround) + ",\"on_ladder\":" + Bool(p.OnLadder);
   j += ",\"dying\":" + Bool(p.Dying) + ",\"lives\":" + std::to_string(p.Lives) + "}";
-  j += ",\"timer\":{\"on\":" + Bool(Level.TimerOn) + ",\"left\":" + std::to_string(Level.TimerLeft) + "}";
+  j += ",\"timer\":{\"on\":" + Bool(Level.TimerOn) +
+       ",\"left\":" + std::to_string(Level.TimerLeft) + "}";
   int64_t changed = 0;
   if (start.Cells.size() == Level.Cells.size())
     for (size_t i = 0; i < start.Cells.size(); ++i) changed += start.Cells[i] != Level.Cells[i];
@@ -119,9 +121,9 @@ std::string GameEndState(const std::string& levelPath, int32_t frames, bool exit
   for (int32_t i = 0; i < EventCount; ++i) {
     const EventStuff& e = Level.Events[i];
     if (e.X == FreeSlot) continue;
-    j += std::string(first ? "" : ",") + "{\"index\":" + std::to_string(i) + ",\"pc\":" +
-         std::to_string(e.Pc) + ",\"x\":" + std::to_string(e.X) + ",\"y\":" + std::to_string(e.Y) +
-         ",\"z\":" + std::to_string(e.Z) + "}";
+    j += std::string(first ? "" : ",") + "{\"index\":" + std::to_string(i) +
+         ",\"pc\":" + std::to_string(e.Pc) + ",\"x\":" + std::to_string(e.X) +
+         ",\"y\":" + std::to_string(e.Y) + ",\"z\":" + std::to_string(e.Z) + "}";
     first = false;
   }
   return j + "]}";
@@ -189,7 +191,7 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
       exitReached = true;
       break;
     }
-    if (Screen != ScreenPlay) break;  // the game is over
+    if (Screen != ScreenPlay) break; // the game is over
     HoldInputs(host, run);
     host.Advance(run.FrameMs);
     DrawFrame();

@@ -18,12 +18,12 @@ struct InputRun {
 bool ParseInputScript(const std::string& text, std::vector<InputRun>& runs, std::string& error);
 
 struct SimOptions {
-  std::string Data = ".";       // the content folder
-  std::string Level;            // the level file
-  std::vector<InputRun> Input;  // after it runs out, frames of FrameMs with nothing held
+  std::string Data = ".";      // the content folder
+  std::string Level;           // the level file
+  std::vector<InputRun> Input; // after it runs out, frames of FrameMs with nothing held
   int32_t FrameMs = 16;
-  int32_t Frames = -1;          // -1: as many as the input has
-  int32_t ShotEvery = 0;        // write every Nth frame as PNG into ShotDir
+  int32_t Frames = -1;   // -1: as many as the input has
+  int32_t ShotEvery = 0; // write every Nth frame as PNG into ShotDir
   std::string ShotDir;
 };
 
