@@ -11,6 +11,7 @@
 #include "media/numbers.h"
 #include "media/sound.h"
 #include "world/clip_start.h"
+#include "world/hero.h"
 #include "world/level.h"
 #include "world/shell.h"
 
@@ -29,20 +30,6 @@ struct ConfettiStuff {
   uint8_t Colour = 0;
 };
 ConfettiStuff Confetti[1001];
-
-// The hero's display mesh made from the standing mesh, x and z scaled by 1 - g, y by 1 + g.
-void SquashStanding(double g) {
-  const MeshStuff* stand = Player.StandMesh;
-  if (!stand) return;
-  if (!Player.Mesh || Player.Mesh->LastVertex != stand->LastVertex) G3DCopyMesh(stand, Player.Mesh);
-  MeshStuff* mesh = Player.Mesh;
-  if (!mesh) return;
-  for (int32_t v = 0; v <= stand->LastVertex; ++v) {
-    mesh->X[v] = Rounded(stand->X[v] * (1 - g));
-    mesh->Y[v] = Rounded(stand->Y[v] * (1 + g));
-    mesh->Z[v] = Rounded(stand->Z[v] * (1 - g));
-  }
-}
 
 std::string TitleLine(int i) {
   return Scramble(StoredTitleLines[i]);
@@ -75,7 +62,7 @@ void DrawDemoPhase() {
     BounceTick = LastTick;
     PlaySoundAt(0, h, z, 254, Level.Blocs[1].StepSound, g);
   }
-  SquashStanding((h - 512.0 / 3) / 1024);
+  ShapeHeroMesh((h - 512.0 / 3) / 1024);
   G3DAddMesh(Player.Mesh, 0, h, z, 0, 0, 0, 0, 0, g);
   G3DRenderFaces(g);
   UpdateAllSounds(g);
@@ -205,7 +192,7 @@ void EndFrame() {
 
   EndBounce += TimeScale(1200);
   const double m = std::fabs(G3DCos(Rounded(EndBounce))) * 512 / 2 - 30;
-  SquashStanding((m - 512.0 / 3) / 1024);
+  ShapeHeroMesh((m - 512.0 / 3) / 1024);
   G3DAddMesh(Player.Mesh, 0, Trunc(m), 0, 0, 0, 0, 0, 0, g);
   G3DAddMesh(BankMeshes.Podium, 0, 0, 0, 0, 0, 0, 0, 0, g);
   G3DAddMesh(BankMeshes.Flag, 0, 0, 0, 0, 0, 0, 0, 0, g);

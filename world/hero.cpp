@@ -270,10 +270,9 @@ bool HeroHitsDeath() {
   return DeadlyMoverTouches();
 }
 
-void SquashHero() {
+void ShapeHeroMesh(double a) {
   PlayerStuff& p = Player;
   if (p.Mesh == nullptr || p.StandMesh == nullptr) return;
-  const float a = std::clamp(p.FallSpeed / 512 * 0.5f, -0.5f, 0.5f);
   const int32_t last = std::min(p.Mesh->LastVertex, p.StandMesh->LastVertex);
   for (int32_t v = 0; v <= last; ++v) {
     p.Mesh->X[v] = Rounded(p.StandMesh->X[v] * (1 - a));
@@ -281,3 +280,5 @@ void SquashHero() {
     p.Mesh->Z[v] = Rounded(p.StandMesh->Z[v] * (1 - a));
   }
 }
+
+void SquashHero() { ShapeHeroMesh(std::clamp(Player.FallSpeed / 512 * 0.5f, -0.5f, 0.5f)); }

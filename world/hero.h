@@ -43,3 +43,5 @@ void KillHero();
 bool HeroHitsDeath();
 // The display mesh: the standing mesh squashed or stretched by the vertical speed.
 void SquashHero();
+// The display mesh: the standing mesh with x and z scaled by 1 - a and y by 1 + a.
+void ShapeHeroMesh(double a);
