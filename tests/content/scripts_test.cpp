@@ -11,10 +11,6 @@
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text) {
-  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 struct Expected {
   int32_t Op, A1, A2, A3, A4, A5, A6, A7;
 };
@@ -52,7 +48,7 @@ TEST(Scripts, CommandsParseIntoOpcodesAndArguments) {
 
 TEST(Scripts, SectionsByNumberWithSkippedCommandsEmpty) {
   TempDir dir;
-  WriteText(dir / "l.scp",
+  WriteTextFile(dir / "l.scp",
             "[behaviour 7]\nNAME=Trap door\n0=WAITFORPLAYER (0,0,0),(0,0,0)\n"
             "1=MAKEFALL (0,-1,0),(0,-1,0)\n5=GOTO 0\n"
             "[Behaviour 8]\n0=DELAY 5\n" // no name: not read
@@ -77,7 +73,7 @@ TEST(Scripts, ALevelWithoutAScriptFileHasNoBehaviours) {
   const TempDir& dir = content.Dir;
   WriteBytes(dir / "a.lev", MakeLevelBytes(2, 2, 2, {}, 0));
   WriteBytes(dir / "b.lev", MakeLevelBytes(2, 2, 2, {}, 0));
-  WriteText(dir / "A.SCP", "[Behaviour 0]\nName=Slide\n0=MOVETO (1,0,0)\n");
+  WriteTextFile(dir / "A.SCP", "[Behaviour 0]\nName=Slide\n0=MOVETO (1,0,0)\n");
   ASSERT_TRUE(ReadLevel(dir / "a.lev", "High", content.G)); // the script is found whatever its case
   EXPECT_EQ(Level.Behaviours[0].Name, "Slide");
   EXPECT_EQ(Level.Behaviours[0].Commands[0].Op, OpMoveTo);
@@ -94,7 +90,7 @@ TEST(Scripts, GarbageNeverFailsTheReader) {
                           ")",           ",",  "-",   "MOVETO ",  "PUTOBJECT ", "99999999999",
                           "\r",          "\n", "\0",  "\xff"};
   for (int i = 0; i < 200000; ++i) text += pieces[rng() % 16];
-  WriteText(dir / "g.scp", text);
+  WriteTextFile(dir / "g.scp", text);
   auto level = std::make_unique<LevelStuff>();
   EXPECT_TRUE(ReadScripts(dir / "g.scp", *level));
   EXPECT_EQ(level->Behaviours[1].Name, "x");

@@ -11,10 +11,6 @@
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text) {
-  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 // Points the content root and the configuration folder at a test folder for its lifetime.
 struct Folders {
   TempDir Dir;
@@ -59,7 +55,7 @@ TEST(Settings, DefaultsWhenThereIsNoFileAndWrittenBackAsWritten) {
 
 TEST(Settings, TheFileBesideTheContentIsUsedOnlyWhenWritable) {
   Folders f;
-  WriteText(f.Dir / "data/VORLIN.INI", "[general]\nresolution=4\nmusic=FALSE\nMouseMode=257\n");
+  WriteTextFile(f.Dir / "data/VORLIN.INI", "[general]\nresolution=4\nmusic=FALSE\nMouseMode=257\n");
   EXPECT_EQ(SettingsPath(), f.Dir / "data/VORLIN.INI");
   Settings s = ReadSettingsFile(SettingsPath());
   EXPECT_EQ(s.Resolution, 4);
@@ -113,7 +109,7 @@ TEST(SavedGame, RoundTripsAndClamps) {
   EXPECT_EQ(Scramble("11"), std::string("\x30\x33"));
 
   // Tampered: not a number once unscrambled.
-  WriteText(path, "[Save]\nIndex=hello\n");
+  WriteTextFile(path, "[Save]\nIndex=hello\n");
   LoadGame(path, 10, level, lives);
   EXPECT_EQ(level, 0);
   EXPECT_EQ(lives, 3);
@@ -124,7 +120,7 @@ TEST(LevelList, SortedByCharacterCodesWithTheFolderPrefix) {
   Folders f;
   std::filesystem::create_directories(f.Dir / "data/level");
   for (const char* name : {"b.lev", "C.lev", "B.lev", "notes.txt", "x.LEV"})
-    WriteText(f.Dir / ("data/level/" + std::string(name)), "");
+    WriteTextFile(f.Dir / ("data/level/" + std::string(name)), "");
   ListLevels();
   EXPECT_EQ(LevelList.Names, (std::vector<std::string>{"LEVEL\\B.lev", "LEVEL\\C.lev",
                                                        "LEVEL\\b.lev", "LEVEL\\x.LEV"}));
@@ -149,7 +145,7 @@ TEST(Credits, TheLastLineIsNeverShown) {
   std::string file;
   for (int i = 0; i < 10; ++i)
     file += (i == 5 ? "" : Scramble(i == 0 ? "&VORLIN" : " line " + std::to_string(i))) + "\r\n";
-  WriteText(f.Dir / "data/game.dat", file);
+  WriteTextFile(f.Dir / "data/game.dat", file);
   ReadCredits();
   ASSERT_EQ(Credits.size(), 9u);
   EXPECT_TRUE(Credits[5].Blank);

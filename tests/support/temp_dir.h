@@ -29,6 +29,10 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
              static_cast<std::streamsize>(bytes.size()));
 }
 
+inline void WriteTextFile(const std::string& path, const std::string& text) {
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -12,10 +12,6 @@ inline const char* const TestHeroKeys =
     "Hero_Walk4=box.3do\nHero_Fall=box.3do\nHero_Crouch=box.3do\nHero_Dead=box.3do\n"
     "Hero_Ladder1=box.3do\nHero_Ladder2=box.3do\nHero_Shoot=box.3do\nShadow=box.3do\n";
 
-inline void WriteTextFile(const std::string& path, const std::string& text) {
-  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 // Writes the meshes into dir (both detail folders) and "Standard.bnk" with the hero keys
 // followed by the given sections.
 inline void WriteTestBank(const TempDir& dir, const std::string& sections) {
