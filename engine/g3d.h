@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/mesh.h"
+#include "media/numbers.h"
 
 class Surface;
 struct G3DBackStuff; // the back-end's own part of an engine instance
@@ -159,6 +160,11 @@ float TextWidth(const std::string& text, int32_t font);
 
 // The rotation of ViewMatrix for the given angles (also the object matrix of a mesh).
 void RotationMatrix(int32_t yaw, int32_t pitch, int32_t roll, float m[3][3]);
+// A mesh vertex turned by an object matrix, each coordinate rounded (halves to even).
+inline void RotateVertex(const float m[3][3], double x, double y, double z, int64_t out[3]) {
+  for (int row = 0; row < 3; ++row)
+    out[row] = Rounded(m[row][0] * x + m[row][1] * y + m[row][2] * z);
+}
 // Sorts DrawOrder[0..count-1] by key, largest first, with the engine's own quicksort
 // (its handling of equal keys decides the drawing order).
 void SortDrawOrder(DrawOrderStuff* order, int32_t count);

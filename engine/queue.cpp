@@ -34,14 +34,9 @@ void QueueMeshFaces(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int3
   const int64_t ox = int64_t{x} - g.CameraX, oy = int64_t{y} - g.CameraY,
                 oz = int64_t{z} - g.CameraZ;
   for (int32_t i = 0; i < vertices; ++i) {
-    int64_t px = mesh->X[i], py = mesh->Y[i], pz = mesh->Z[i];
-    if (rotate) {
-      const double vx = static_cast<double>(px), vy = static_cast<double>(py),
-                   vz = static_cast<double>(pz);
-      px = Rounded(r[0][0] * vx + r[0][1] * vy + r[0][2] * vz);
-      py = Rounded(r[1][0] * vx + r[1][1] * vy + r[1][2] * vz);
-      pz = Rounded(r[2][0] * vx + r[2][1] * vy + r[2][2] * vz);
-    }
+    int64_t p[3] = {mesh->X[i], mesh->Y[i], mesh->Z[i]};
+    if (rotate) RotateVertex(r, mesh->X[i], mesh->Y[i], mesh->Z[i], p);
+    const int64_t px = p[0], py = p[1], pz = p[2];
     s.X[i] = static_cast<int32_t>(px + ox);
     s.Y[i] = static_cast<int32_t>(py + oy);
     s.Z[i] = static_cast<int32_t>(pz + oz);

@@ -86,14 +86,18 @@ TSoundBuffer::~TSoundBuffer() {
   if (Buffer && Device) Device->FreeBuffer(Buffer);
 }
 
-void TSoundBuffer::Play() {
-  if (!Buffer || !DeviceOpen) return;
-  if (Voice >= 0 && Device->Playing(Voice)) return;
+void TSoundBuffer::Start(bool loop) {
   Voice = PlainVoice();
   if (Voice < 0) return;
   Device->SetVolumePan(Voice, 0, 0);
-  Device->Play(Voice, Buffer, Position, false);
+  Device->Play(Voice, Buffer, Position, loop);
   Position = 0;
+}
+
+void TSoundBuffer::Play() {
+  if (!Buffer || !DeviceOpen) return;
+  if (Voice >= 0 && Device->Playing(Voice)) return;
+  Start(false);
 }
 
 void TSoundBuffer::PlayFromStart() {
@@ -105,11 +109,7 @@ void TSoundBuffer::PlayFromStart() {
 void TSoundBuffer::PlayLooping() {
   if (!Buffer || !DeviceOpen) return;
   Stop();
-  Voice = PlainVoice();
-  if (Voice < 0) return;
-  Device->SetVolumePan(Voice, 0, 0);
-  Device->Play(Voice, Buffer, Position, true);
-  Position = 0;
+  Start(true);
 }
 
 void TSoundBuffer::Stop() {

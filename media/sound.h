@@ -31,6 +31,9 @@ public:
   std::string FileName;
 
 private:
+  // Plays on a free plain voice from Position, once or looping.
+  void Start(bool loop);
+
   uint32_t Position = 0; // where Play starts
   int Voice = -1;        // the plain voice it last played on
 };

@@ -159,13 +159,10 @@ void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t 
   RotationMatrix(yaw, pitch, roll, r);
   const float(&v)[3][3] = g.ViewMatrix;
   for (int32_t i = 0; i < vertices; ++i) {
-    double px = mesh->X[i], py = mesh->Y[i], pz = mesh->Z[i];
-    if (rotate) {
-      const double ox = px, oy = py, oz = pz;
-      px = Rounded(r[0][0] * ox + r[0][1] * oy + r[0][2] * oz);
-      py = Rounded(r[1][0] * ox + r[1][1] * oy + r[1][2] * oz);
-      pz = Rounded(r[2][0] * ox + r[2][1] * oy + r[2][2] * oz);
-    }
+    int64_t p[3] = {mesh->X[i], mesh->Y[i], mesh->Z[i]};
+    if (rotate) RotateVertex(r, mesh->X[i], mesh->Y[i], mesh->Z[i], p);
+    const double px = static_cast<double>(p[0]), py = static_cast<double>(p[1]),
+                 pz = static_cast<double>(p[2]);
     const double dx = Wrap(static_cast<int64_t>(px) + x - g.CameraX);
     const double dy = Wrap(static_cast<int64_t>(py) + y - g.CameraY);
     const double dz = Wrap(static_cast<int64_t>(pz) + z - g.CameraZ);

@@ -22,6 +22,17 @@
 
 namespace {
 
+// An engine instance of the given size with the bank loaded afresh into it and the fog set.
+void StartWithBank(int width, int height, G3DStuff& g, HeadlessSurface& surface, uint8_t r,
+                   uint8_t green, uint8_t b) {
+  G3DStart(width, height, g, &surface);
+  ForgetBank();
+  ForgetFogColour();
+  LoadBank("Standard.bnk", "High", g);
+  G3DSetPalette(&surface, g);
+  ApplyFogColour(r, green, b, g);
+}
+
 Shot Capture(const std::string& title, HeadlessSurface& surface, G3DStuff& g) {
   G3DShowFrame(&surface, false, 0, 0, g.Width, g.Height, g);
   Shot s{title, Image(surface.Width, surface.Height), {}};
@@ -141,12 +152,7 @@ std::vector<Shot> MeshShots(const std::string& contentDir, const std::vector<std
   try {
     G3DStuff g;
     HeadlessSurface surface;
-    G3DStart(size, size, g, &surface);
-    ForgetBank();
-    LoadBank("Standard.bnk", "High", g);
-    G3DSetPalette(&surface, g);
-    ForgetFogColour();
-    ApplyFogColour(44, 48, 62, g);
+    StartWithBank(size, size, g, surface, 44, 48, 62);
     for (const std::string& m : meshes) shots.push_back(MeshShot(m, surface, g));
   } catch (const HostFatalError& e) {
     throw std::runtime_error(e.what());
@@ -161,13 +167,8 @@ std::vector<Shot> GameShots(const std::string& contentDir, int width, int height
   try {
     G3DStuff g;
     HeadlessSurface surface;
-    G3DStart(width, height, g, &surface);
     BuildFaceMeshes();
-    ForgetBank();
-    ForgetFogColour();
-    LoadBank("Standard.bnk", "High", g);
-    G3DSetPalette(&surface, g);
-    ApplyFogColour(0, 0, 0, g);
+    StartWithBank(width, height, g, surface, 0, 0, 0);
     shots.push_back(TitleShot(surface, g));
     shots.push_back(DemoShot(surface, g));
     for (const char* level :
