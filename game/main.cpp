@@ -1,6 +1,6 @@
-// vorlin-soft: the game in a window of its own, drawn by the software renderer.
-#include <SDL.h>
-
+// The game in a window of its own: one program body for every build. A build differs only
+// in its name, the back-end it links and the kind of surface its window gets, all given
+// by game/CMakeLists.txt.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include "game/game.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_sound.h"
-#include "host/sdl/sdl_surface.h"
 #include "media/content_path.h"
 #include "media/files.h"
 #include "media/frame_clock.h"
@@ -26,8 +25,22 @@
 
 namespace {
 
+// This build.
+#ifndef VORLIN_PROGRAM
+#define VORLIN_PROGRAM "vorlin-soft"
+#endif
+#ifndef VORLIN_GL
+#define VORLIN_GL 0
+#define VORLIN_GL_MAJOR 1
+#define VORLIN_GL_MINOR 1
+#define VORLIN_GL_CORE 0
+#endif
+const char* const Program = VORLIN_PROGRAM;
+const SurfaceSpec Surfaces{VORLIN_GL ? SurfaceKind::Gl : SurfaceKind::Indexed,
+                           GlContextSpec{VORLIN_GL_MAJOR, VORLIN_GL_MINOR, VORLIN_GL_CORE != 0}};
+
 const char* const Usage =
-    "usage: vorlin-soft [options]\n"
+    "usage: " VORLIN_PROGRAM " [options]\n"
     "  --data DIR       the content folder (default: the one ./play builds)\n"
     "  --level N        start at level N of the level list, skipping the title\n"
     "  --window         play in a window\n"
@@ -39,7 +52,7 @@ const char* const Usage =
     "Keys: arrows walk and turn, Space jumps, Ctrl looks, Shift digs, pushes and pulls,\n"
     "Esc opens the options; F1 shows the option keys.\n";
 
-SDL_Window* Window = nullptr;
+SdlHost* Sdl = nullptr;
 
 // The content folder ./play builds, beside the folder of the program.
 std::string DefaultData(const char* argv0) {
@@ -70,7 +83,7 @@ int main(int argc, char** argv) {
       std::fputs(Usage, stdout);
       return 0;
     } else if (a == "--version") {
-      std::printf("vorlin-soft %s\n", VORLIN_VERSION);
+      std::printf("%s %s\n", Program, VORLIN_VERSION);
       return 0;
     } else if (a == "--window") {
       FullscreenOverride = 0;
@@ -85,51 +98,58 @@ int main(int argc, char** argv) {
     } else if (a == "--replay" && v) {
       replay = argv[++i];
     } else {
-      std::fprintf(stderr, "vorlin-soft: bad argument '%s'\n%s", a.c_str(), Usage);
+      std::fprintf(stderr, "%s: bad argument '%s'\n%s", Program, a.c_str(), Usage);
       return 2;
     }
   }
   SetContentRoot(data);
   if (!CanRead(ContentPath("Standard.bnk"))) {
-    std::fprintf(stderr,
-                 "vorlin-soft: no game content in %s (./play builds it; or pass --data DIR)\n",
-                 data.c_str());
+    std::fprintf(stderr, "%s: no game content in %s (./play builds it; or pass --data DIR)\n",
+                 Program, data.c_str());
     return 1;
   }
 
   std::unique_ptr<SdlHost> sdl;
   try {
     sdl = std::make_unique<SdlHost>();
-    sdl->OpenWindow("Vorlin", 320, 240);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vorlin-soft: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", Program, e.what());
     return 1;
   }
-  Window = sdl->Window();
-  SdlSurface surface(Window);
+  std::unique_ptr<Surface> surface;
+  try {
+    sdl->OpenWindow("Vorlin", 320, 240, Surfaces);
+    surface = sdl->MakeSurface(Surfaces);
+  } catch (const std::exception& e) {
+    if (Surfaces.Kind == SurfaceKind::Gl)
+      std::fprintf(stderr, "%s: OpenGL does not work here (%s); play vorlin-soft instead\n",
+                   Program, e.what());
+    else
+      std::fprintf(stderr, "%s: %s\n", Program, e.what());
+    return 1;
+  }
+  Sdl = sdl.get();
   SdlSoundDevice sound;
   SetSoundDevice(&sound);
-  GameSurface = &surface;
+  GameSurface = surface.get();
   GameWindow = sdl->WindowHandle();
-  WindowOps.Resize = [](int32_t w, int32_t h) { SDL_SetWindowSize(Window, w, h); };
-  WindowOps.Place = [](int32_t left, int32_t top) { SDL_SetWindowPosition(Window, left, top); };
-  WindowOps.Position = [](int32_t& left, int32_t& top) {
-    SDL_GetWindowPosition(Window, &left, &top);
-  };
+  WindowOps.Resize = [](int32_t w, int32_t h) { Sdl->ResizeWindow(w, h); };
+  WindowOps.Place = [](int32_t left, int32_t top) { Sdl->PlaceWindow(left, top); };
+  WindowOps.Position = [](int32_t& left, int32_t& top) { Sdl->WindowPosition(left, top); };
 
   std::unique_ptr<RecordingHost> recorder;
   std::unique_ptr<ReplayHost> replayer;
   if (!record.empty()) {
     recorder = std::make_unique<RecordingHost>(*sdl, record, RecordingHeader(startLevel));
     if (!recorder->Good()) {
-      std::fprintf(stderr, "vorlin-soft: cannot write %s\n", record.c_str());
+      std::fprintf(stderr, "%s: cannot write %s\n", Program, record.c_str());
       return 1;
     }
     SetHost(recorder.get());
   } else if (!replay.empty()) {
     replayer = std::make_unique<ReplayHost>(*sdl, replay);
     if (!replayer->Good() || !UseRecordingHeader(replayer->Header, startLevel)) {
-      std::fprintf(stderr, "vorlin-soft: %s is no recording\n", replay.c_str());
+      std::fprintf(stderr, "%s: %s is no recording\n", Program, replay.c_str());
       return 1;
     }
     SetHost(replayer.get());
@@ -151,7 +171,7 @@ int main(int argc, char** argv) {
       if (!replayStarted) replayOffset = now - replayer->RecordedTick();
       replayStarted = true;
       const int32_t ahead = replayer->RecordedTick() - (now - replayOffset);
-      if (ahead > 0 && ahead < 1000) SDL_Delay(static_cast<Uint32>(ahead));
+      if (ahead > 0 && ahead < 1000) sdl->Sleep(ahead);
     }
     try {
       DrawFrame();
@@ -162,5 +182,6 @@ int main(int argc, char** argv) {
   }
   SetHost(sdl.get());
   SetSoundDevice(nullptr);
+  GameSurface = nullptr;
   return 0;
 }

@@ -16,17 +16,47 @@ struct IndexedFrame {
   int32_t X = 0, Y = 0, W = 0, H = 0; // target rectangle in the client area
 };
 
+// What a back-end draws through: 8-bit frames it presents, or an OpenGL context it draws in.
+enum class SurfaceKind { Indexed, Gl };
+
+// The OpenGL context a GL surface asks for. Version 1.1 without a profile is whatever
+// compatibility context the platform gives; Core asks for the core profile of that version.
+struct GlContextSpec {
+  int32_t Major = 1;
+  int32_t Minor = 1;
+  bool Core = false;
+};
+
+struct SurfaceSpec {
+  SurfaceKind Kind = SurfaceKind::Indexed;
+  GlContextSpec Gl;
+};
+
 class Surface {
 public:
   virtual ~Surface() = default;
 
   // Shows an 8-bit frame. The pixels and palette are only valid during the call.
-  virtual void PresentIndexed(const IndexedFrame& frame) = 0;
+  virtual void PresentIndexed(const IndexedFrame& frame) { (void)frame; }
   // The palette the window shows indexed frames with (same layout as IndexedFrame).
   virtual void SetPalette(const uint8_t* palette) { (void)palette; }
   // Full screen at the given size, or back to the desktop mode.
   virtual void SetFullScreen(bool on, int32_t width, int32_t height) {
     (void)on, (void)width, (void)height;
   }
-  // The OpenGL back-ends will add making their context current and swapping here.
+
+  // --- GL surfaces ---
+
+  // Makes the surface's context current on this thread; false when it has none or the
+  // platform refuses.
+  virtual bool MakeCurrent() { return false; }
+  // Leaves no context current (the back-end stops drawing here).
+  virtual void ReleaseCurrent() {}
+  // The size in pixels of what the context draws into: the client area or the buffer.
+  virtual void DrawableSize(int32_t& width, int32_t& height) { width = height = 0; }
+  // Ends a GL frame whose picture fills the rectangle (x, y, width, height) of the
+  // drawable, top-left origin: swaps the buffers (or keeps the pixels offscreen).
+  virtual void PresentGl(int32_t x, int32_t y, int32_t width, int32_t height) {
+    (void)x, (void)y, (void)width, (void)height;
+  }
 };

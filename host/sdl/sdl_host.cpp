@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "host/sdl/sdl_gl_surface.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_surface.h"
 #include "media/input.h"
 
 namespace {
@@ -40,11 +42,34 @@ SdlHost::~SdlHost() {
   SDL_Quit();
 }
 
-void SdlHost::OpenWindow(const std::string& title, int width, int height) {
+void SdlHost::OpenWindow(const std::string& title, int width, int height, const SurfaceSpec& spec) {
   Title = title;
+  if (spec.Kind == SurfaceKind::Gl) {
+    Win = CreateGlWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_SHOWN, spec.Gl);
+    return;
+  }
   Win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                          height, SDL_WINDOW_SHOWN);
   if (!Win) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+}
+
+std::unique_ptr<Surface> SdlHost::MakeSurface(const SurfaceSpec& spec) {
+  if (!Win) throw std::runtime_error("SDL: no window");
+  if (spec.Kind == SurfaceKind::Gl) return std::make_unique<SdlGlSurface>(Win, spec.Gl);
+  return std::make_unique<SdlSurface>(Win);
+}
+
+void SdlHost::ResizeWindow(int32_t width, int32_t height) {
+  if (Win) SDL_SetWindowSize(Win, width, height);
+}
+
+void SdlHost::PlaceWindow(int32_t left, int32_t top) {
+  if (Win) SDL_SetWindowPosition(Win, left, top);
+}
+
+void SdlHost::WindowPosition(int32_t& left, int32_t& top) {
+  if (Win) SDL_GetWindowPosition(Win, &left, &top);
 }
 
 int32_t SdlHost::Tick() {

@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 
 #include "media/host.h"
+#include "media/surface.h"
 
 class SdlHost : public Host {
 public:
@@ -16,10 +18,21 @@ public:
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // The program's window: the title, a client area of width x height, centred.
-  // Throws std::runtime_error when it cannot be made.
-  void OpenWindow(const std::string& title, int width, int height);
+  // The program's window: the title, a client area of width x height, centred, made for
+  // the kind of surface the spec names (a GL window asks for RGBA, double buffering, 32-bit
+  // colour and depth, and takes the best the platform gives). Throws std::runtime_error
+  // when it cannot be made.
+  void OpenWindow(const std::string& title, int width, int height,
+                  const SurfaceSpec& spec = SurfaceSpec{});
+  // The surface of the open window: 8-bit frames through a renderer, or the GL context the
+  // spec asks for. Throws std::runtime_error when it cannot be made.
+  std::unique_ptr<Surface> MakeSurface(const SurfaceSpec& spec);
   SDL_Window* Window() const { return Win; }
+
+  // The window's client size and position on the desktop.
+  void ResizeWindow(int32_t width, int32_t height);
+  void PlaceWindow(int32_t left, int32_t top);
+  void WindowPosition(int32_t& left, int32_t& top);
   // The window as the input functions name it.
   const HostWindow* WindowHandle() const { return reinterpret_cast<const HostWindow*>(Win); }
 

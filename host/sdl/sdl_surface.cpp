@@ -61,15 +61,19 @@ void SdlSurface::SetPalette(const uint8_t*) {
 }
 
 void SdlSurface::SetFullScreen(bool on, int32_t width, int32_t height) {
+  SetWindowFullScreen(Win, on, width, height);
+}
+
+void SetWindowFullScreen(SDL_Window* window, bool on, int32_t width, int32_t height) {
   if (on) {
     SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, mode;
-    int display = SDL_GetWindowDisplayIndex(Win);
+    int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode))
-      SDL_SetWindowDisplayMode(Win, &mode);
-    SDL_SetWindowSize(Win, width, height);
-    DisplayFullScreen = SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN) == 0;
+      SDL_SetWindowDisplayMode(window, &mode);
+    SDL_SetWindowSize(window, width, height);
+    DisplayFullScreen = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
   } else {
-    SDL_SetWindowFullscreen(Win, 0);
+    SDL_SetWindowFullscreen(window, 0);
     DisplayFullScreen = false;
   }
 }

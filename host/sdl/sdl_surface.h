@@ -29,3 +29,7 @@ private:
   int32_t FrameWidth = 0, FrameHeight = 0;
   std::vector<uint32_t> Pixels;
 };
+
+// Full screen for a window at width x height (the nearest display mode), or back to the
+// desktop; records the outcome in DisplayFullScreen.
+void SetWindowFullScreen(SDL_Window* window, bool on, int32_t width, int32_t height);

@@ -1,7 +1,11 @@
+#include <SDL_opengl.h>
+
 #include <cstdlib>
+#include <memory>
 
 #include <gtest/gtest.h>
 
+#include "host/sdl/sdl_gl_surface.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_surface.h"
@@ -87,4 +91,68 @@ TEST_F(SdlHostTest, IndexedFramesAreShownThroughTheirPalette) {
   EXPECT_EQ(out[1 * 8 + 3] & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(out[2 * 8 + 2] & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(out[0] & 0xFFFFFF, 0u); // outside the frame: black
+}
+
+namespace {
+
+// Clears the current context's buffer to a colour, through the context's own entry point.
+void ClearTo(float r, float g, float b) {
+  using ClearColor = void(APIENTRY*)(float, float, float, float);
+  using Clear = void(APIENTRY*)(unsigned);
+  reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"))(r, g, b, 1);
+  reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"))(0x4000 /* colour buffer */);
+}
+
+} // namespace
+
+// These run on the display the tests get (Xvfb in CI), or SDL's offscreen driver without one.
+TEST(SdlGlSurface, TheOffscreenSurfaceReadsBackThePresentedRectangleTopRowFirst) {
+  for (const GlContextSpec spec : {GlContextSpec{}, GlContextSpec{3, 3, true}}) {
+    SdlOffscreenSurface surface(8, 6, spec);
+    ASSERT_TRUE(surface.MakeCurrent()) << spec.Major;
+    int32_t w = 0, h = 0;
+    surface.DrawableSize(w, h);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 6);
+    ClearTo(1, 0, 0);
+    surface.PresentGl(2, 1, 4, 3);
+    ASSERT_EQ(surface.Width, 4);
+    ASSERT_EQ(surface.Height, 3);
+    EXPECT_EQ(surface.Rgb[0], 255);
+    EXPECT_EQ(surface.Rgb[1], 0);
+    // A rectangle reaching past the buffer is cut to it.
+    surface.PresentGl(6, 4, 10, 10);
+    EXPECT_EQ(surface.Width, 2);
+    EXPECT_EQ(surface.Height, 2);
+    surface.Resize(20, 10);
+    surface.DrawableSize(w, h);
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 10);
+  }
+}
+
+TEST(SdlGlSurface, AWindowGetsTheContextAndItsDrawableIsTheClientArea) {
+  SdlHost host;
+  const SurfaceSpec spec{SurfaceKind::Gl, GlContextSpec{}};
+  try {
+    host.OpenWindow("Vorlin", 64, 48, spec);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no OpenGL window here: " << e.what();
+  }
+  EXPECT_TRUE(SDL_GetWindowFlags(host.Window()) & SDL_WINDOW_OPENGL);
+  std::unique_ptr<Surface> surface = host.MakeSurface(spec);
+  ASSERT_TRUE(surface->MakeCurrent());
+  int32_t w = 0, h = 0;
+  surface->DrawableSize(w, h);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 48);
+  int depth = 0, red = 0;
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+  SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+  EXPECT_GE(depth, 16);
+  EXPECT_EQ(red, 8);
+  ClearTo(0, 0, 1);
+  surface->PresentGl(0, 0, 64, 48);
+  surface->ReleaseCurrent();
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
 }

@@ -1,0 +1,246 @@
+// OpenGL contexts on SDL: window formats tried from the best down, swapping, and the
+// offscreen framebuffer read back as RGB.
+#include "host/sdl/sdl_gl_surface.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "host/sdl/sdl_surface.h"
+
+namespace {
+
+// Colour, alpha and depth bits, best first: 32-bit colour and depth are asked for, and
+// whatever the platform has nearest is taken.
+struct FormatTry {
+  int Colour, Alpha, Depth;
+};
+constexpr FormatTry FormatTries[] = {
+    {8, 8, 32}, {8, 8, 24}, {8, 0, 24}, {8, 8, 16}, {8, 0, 16}, {5, 0, 16}, {0, 0, 0},
+};
+
+void SetContextAttributes(const GlContextSpec& spec, const FormatTry& f) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, f.Colour);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, f.Colour);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, f.Colour);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, f.Alpha);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, f.Depth);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, spec.Major);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, spec.Minor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, spec.Core ? SDL_GL_CONTEXT_PROFILE_CORE : 0);
+}
+
+std::string VersionName(const GlContextSpec& spec) {
+  return std::to_string(spec.Major) + "." + std::to_string(spec.Minor) + (spec.Core ? " core" : "");
+}
+
+SDL_GLContext CreateContext(SDL_Window* window, const GlContextSpec& spec) {
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context)
+    throw std::runtime_error("no OpenGL " + VersionName(spec) + " context: " + SDL_GetError());
+  return context;
+}
+
+} // namespace
+
+SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, int height,
+                           Uint32 flags, const GlContextSpec& spec) {
+  std::string error;
+  for (const FormatTry& f : FormatTries) {
+    SetContextAttributes(spec, f);
+    if (SDL_Window* w =
+            SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL))
+      return w;
+    if (error.empty()) error = SDL_GetError();
+  }
+  throw std::runtime_error("no OpenGL window: " + error);
+}
+
+SdlGlSurface::SdlGlSurface(SDL_Window* window, const GlContextSpec& spec)
+    : Win(window), Context(CreateContext(window, spec)) {}
+
+SdlGlSurface::~SdlGlSurface() {
+  SDL_GL_MakeCurrent(Win, nullptr);
+  SDL_GL_DeleteContext(Context);
+}
+
+void SdlGlSurface::SetFullScreen(bool on, int32_t width, int32_t height) {
+  SetWindowFullScreen(Win, on, width, height);
+}
+
+bool SdlGlSurface::MakeCurrent() {
+  return SDL_GL_MakeCurrent(Win, Context) == 0;
+}
+
+void SdlGlSurface::ReleaseCurrent() {
+  SDL_GL_MakeCurrent(Win, nullptr);
+}
+
+void SdlGlSurface::DrawableSize(int32_t& width, int32_t& height) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(Win, &w, &h);
+  width = w, height = h;
+}
+
+void SdlGlSurface::PresentGl(int32_t, int32_t, int32_t, int32_t) {
+  SDL_GL_SwapWindow(Win);
+}
+
+// The framebuffer calls, looked up in the context (core since 3.0, an extension before).
+struct SdlOffscreenSurface::Gl {
+  void(APIENTRY* GenFramebuffers)(GLsizei, GLuint*);
+  void(APIENTRY* DeleteFramebuffers)(GLsizei, const GLuint*);
+  void(APIENTRY* BindFramebuffer)(GLenum, GLuint);
+  void(APIENTRY* GenRenderbuffers)(GLsizei, GLuint*);
+  void(APIENTRY* DeleteRenderbuffers)(GLsizei, const GLuint*);
+  void(APIENTRY* BindRenderbuffer)(GLenum, GLuint);
+  void(APIENTRY* RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
+  void(APIENTRY* FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
+  GLenum(APIENTRY* CheckFramebufferStatus)(GLenum);
+  void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+  void(APIENTRY* PixelStorei)(GLenum, GLint);
+  void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
+  const GLubyte*(APIENTRY* GetString)(GLenum);
+  GLenum(APIENTRY* GetError)();
+};
+
+namespace {
+
+template <typename F> bool Look(F& f, const char* name) {
+  void* p = SDL_GL_GetProcAddress(name);
+  if (!p) p = SDL_GL_GetProcAddress((std::string(name) + "EXT").c_str());
+  f = reinterpret_cast<F>(p);
+  return p != nullptr;
+}
+
+} // namespace
+
+SdlOffscreenSurface::SdlOffscreenSurface(int32_t width, int32_t height, const GlContextSpec& spec) {
+  // Under X a hidden window carries the context; with no display at all, SDL's offscreen
+  // driver makes one through EGL.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+  }
+  try {
+    Win = CreateGlWindow("Vorlin", 0, 0, 16, 16, SDL_WINDOW_HIDDEN, spec);
+    Context = CreateContext(Win, spec);
+    Fn = new Gl{};
+    bool all = Look(Fn->GenFramebuffers, "glGenFramebuffers") &&
+               Look(Fn->DeleteFramebuffers, "glDeleteFramebuffers") &&
+               Look(Fn->BindFramebuffer, "glBindFramebuffer") &&
+               Look(Fn->GenRenderbuffers, "glGenRenderbuffers") &&
+               Look(Fn->DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+               Look(Fn->BindRenderbuffer, "glBindRenderbuffer") &&
+               Look(Fn->RenderbufferStorage, "glRenderbufferStorage") &&
+               Look(Fn->FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+               Look(Fn->CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+               Look(Fn->ReadPixels, "glReadPixels") && Look(Fn->PixelStorei, "glPixelStorei") &&
+               Look(Fn->Viewport, "glViewport") && Look(Fn->GetString, "glGetString") &&
+               Look(Fn->GetError, "glGetError");
+    if (!all) throw std::runtime_error("OpenGL has no framebuffer objects here");
+    if (const GLubyte* v = Fn->GetString(GL_VERSION)) Version = reinterpret_cast<const char*>(v);
+    MakeBuffers(width, height);
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+SdlOffscreenSurface::~SdlOffscreenSurface() {
+  Release();
+}
+
+void SdlOffscreenSurface::Release() {
+  if (Context && Fn && SDL_GL_MakeCurrent(Win, Context) == 0) {
+    if (Framebuffer) Fn->DeleteFramebuffers(1, &Framebuffer);
+    const GLuint buffers[2] = {ColourBuffer, DepthBuffer};
+    if (ColourBuffer || DepthBuffer) Fn->DeleteRenderbuffers(2, buffers);
+  }
+  Framebuffer = ColourBuffer = DepthBuffer = 0;
+  delete Fn;
+  Fn = nullptr;
+  if (Context) {
+    SDL_GL_MakeCurrent(Win, nullptr);
+    SDL_GL_DeleteContext(Context);
+    Context = nullptr;
+  }
+  if (Win) SDL_DestroyWindow(Win);
+  Win = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Colour RGBA 8 bits; depth 32 bits where the platform has them, else 24, else 16.
+void SdlOffscreenSurface::MakeBuffers(int32_t width, int32_t height) {
+  width = std::max(width, 1), height = std::max(height, 1);
+  if (SDL_GL_MakeCurrent(Win, Context) != 0)
+    throw std::runtime_error(std::string("OpenGL: ") + SDL_GetError());
+  if (!Framebuffer) {
+    Fn->GenFramebuffers(1, &Framebuffer);
+    Fn->GenRenderbuffers(1, &ColourBuffer);
+    Fn->GenRenderbuffers(1, &DepthBuffer);
+  }
+  Fn->BindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
+  Fn->BindRenderbuffer(GL_RENDERBUFFER, ColourBuffer);
+  Fn->RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  Fn->FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ColourBuffer);
+  bool complete = false;
+  for (GLenum depth :
+       {GLenum{GL_DEPTH_COMPONENT32}, GLenum{GL_DEPTH_COMPONENT24}, GLenum{GL_DEPTH_COMPONENT16}}) {
+    Fn->BindRenderbuffer(GL_RENDERBUFFER, DepthBuffer);
+    while (Fn->GetError() != GL_NO_ERROR) {
+    }
+    Fn->RenderbufferStorage(GL_RENDERBUFFER, depth, width, height);
+    if (Fn->GetError() != GL_NO_ERROR) continue;
+    Fn->FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, DepthBuffer);
+    if (Fn->CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      complete = true;
+      break;
+    }
+  }
+  if (!complete) throw std::runtime_error("OpenGL: no complete offscreen framebuffer");
+  BufferWidth = width, BufferHeight = height;
+  Fn->Viewport(0, 0, width, height);
+}
+
+void SdlOffscreenSurface::Resize(int32_t width, int32_t height) {
+  if (width != BufferWidth || height != BufferHeight) MakeBuffers(width, height);
+}
+
+bool SdlOffscreenSurface::MakeCurrent() {
+  if (SDL_GL_MakeCurrent(Win, Context) != 0) return false;
+  Fn->BindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
+  return true;
+}
+
+void SdlOffscreenSurface::ReleaseCurrent() {
+  SDL_GL_MakeCurrent(Win, nullptr);
+}
+
+void SdlOffscreenSurface::DrawableSize(int32_t& width, int32_t& height) {
+  width = BufferWidth, height = BufferHeight;
+}
+
+void SdlOffscreenSurface::PresentGl(int32_t x, int32_t y, int32_t width, int32_t height) {
+  // Only the part of the rectangle inside the buffer is read.
+  const int32_t left = std::max(x, 0), top = std::max(y, 0);
+  const int32_t right = std::min(x + width, BufferWidth);
+  const int32_t bottom = std::min(y + height, BufferHeight);
+  ++Presents;
+  Width = std::max(right - left, 0), Height = std::max(bottom - top, 0);
+  Rgb.assign(static_cast<size_t>(Width) * Height * 3, 0);
+  if (!Width || !Height || SDL_GL_GetCurrentContext() != Context) return;
+  std::vector<uint8_t> rows(Rgb.size());
+  Fn->PixelStorei(GL_PACK_ALIGNMENT, 1);
+  Fn->ReadPixels(left, BufferHeight - bottom, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+  // OpenGL's rows run bottom-up.
+  const size_t stride = static_cast<size_t>(Width) * 3;
+  for (int32_t r = 0; r < Height; ++r)
+    std::memcpy(&Rgb[r * stride], &rows[(Height - 1 - r) * stride], stride);
+}

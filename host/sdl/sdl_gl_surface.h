@@ -1,0 +1,78 @@
+// GL surfaces on SDL: a window's OpenGL context, and an offscreen one for tests and tools.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/surface.h"
+
+// A window ready for an OpenGL context of the spec: RGBA, double-buffered, 32-bit colour
+// and depth asked for first, then less until the platform has a matching format. flags
+// are SDL window flags besides SDL_WINDOW_OPENGL. Throws std::runtime_error when the
+// platform has no OpenGL window at all.
+SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, int height,
+                           Uint32 flags, const GlContextSpec& spec);
+
+// The OpenGL context of a window, made current at once. Throws std::runtime_error when
+// the platform gives no context of the version asked for.
+class SdlGlSurface : public Surface {
+public:
+  SdlGlSurface(SDL_Window* window, const GlContextSpec& spec);
+  ~SdlGlSurface() override;
+  SdlGlSurface(const SdlGlSurface&) = delete;
+  SdlGlSurface& operator=(const SdlGlSurface&) = delete;
+
+  void SetFullScreen(bool on, int32_t width, int32_t height) override;
+  bool MakeCurrent() override;
+  void ReleaseCurrent() override;
+  void DrawableSize(int32_t& width, int32_t& height) override;
+  void PresentGl(int32_t x, int32_t y, int32_t width, int32_t height) override;
+
+private:
+  SDL_Window* Win;
+  SDL_GLContext Context = nullptr;
+};
+
+// An OpenGL context drawing into a framebuffer of its own, without a visible window (a
+// hidden one under X, or SDL's offscreen driver where there is no display). Each
+// presented frame is read back as RGB. Throws std::runtime_error when no context or
+// framebuffer can be made.
+class SdlOffscreenSurface : public Surface {
+public:
+  SdlOffscreenSurface(int32_t width, int32_t height, const GlContextSpec& spec = GlContextSpec{});
+  ~SdlOffscreenSurface() override;
+  SdlOffscreenSurface(const SdlOffscreenSurface&) = delete;
+  SdlOffscreenSurface& operator=(const SdlOffscreenSurface&) = delete;
+
+  // Makes the framebuffer width x height (its contents are lost).
+  void Resize(int32_t width, int32_t height);
+
+  void SetFullScreen(bool on, int32_t, int32_t) override { FullScreen = on; }
+  bool MakeCurrent() override;
+  void ReleaseCurrent() override;
+  void DrawableSize(int32_t& width, int32_t& height) override;
+  void PresentGl(int32_t x, int32_t y, int32_t width, int32_t height) override;
+
+  // The last presented rectangle, top row first, 3 bytes a pixel.
+  std::vector<uint8_t> Rgb;
+  int32_t Width = 0, Height = 0;
+  int Presents = 0;
+  bool FullScreen = false;
+  // The OpenGL version string of the context.
+  std::string Version;
+
+private:
+  struct Gl;
+  void MakeBuffers(int32_t width, int32_t height);
+  // Frees the buffers, the context and the window, and SDL's video part (once).
+  void Release();
+
+  SDL_Window* Win = nullptr;
+  SDL_GLContext Context = nullptr;
+  Gl* Fn = nullptr;
+  uint32_t Framebuffer = 0, ColourBuffer = 0, DepthBuffer = 0;
+  int32_t BufferWidth = 0, BufferHeight = 0;
+};
