@@ -17,6 +17,7 @@
 #include "content/title_lines.h"
 #include "media/wav.h"
 #include "support/temp_dir.h"
+#include "tools/content/bank.h"
 #include "tools/content/build.h"
 #include "tools/content/credits.h"
 #include "tools/content/game_shots.h"
@@ -488,6 +489,53 @@ TEST(ContentBuilder, ACreditLineThatWouldBreakIsRefused) {
   ASSERT_EQ(Scramble(line)[34], '\r');
   EXPECT_THROW(BuildCredits(line + "\n", "credits.txt"), std::runtime_error);
   EXPECT_NO_THROW(BuildCredits(" FINE\n", "credits.txt"));
+}
+
+TEST(ContentBuilder, AnimationSpeedsOutsideTheSaneRangeAreRefused) {
+  const struct {
+    const char* Value;
+    bool Refused;
+  } cases[] = {{"0", false},   {"5", false},  {"125", false}, {"600", false}, {"4", true},
+               {"601", true},  {"12000", true}, {"-40", true}, {"fast", true}, {"", true}};
+  for (const auto& c : cases) {
+    const std::string source = "[Object 42]\nCube=FALSE\nspeed = " + std::string(c.Value) + "\n";
+    if (c.Refused)
+      EXPECT_THROW(ExpandBankSource(source, "Standard.bnk"), std::runtime_error) << c.Value;
+    else
+      EXPECT_NO_THROW(ExpandBankSource(source, "Standard.bnk")) << c.Value;
+  }
+  // Comments may say anything.
+  EXPECT_NO_THROW(ExpandBankSource("; Speed=12000\n", "Standard.bnk"));
+}
+
+// How long the bank's animations take when played: a cell animation runs from its second
+// mesh to its last, a looping one round all its meshes.
+TEST(ContentBuilder, AnimationsTakeAVisibleFractionOfASecond) {
+  auto bank = Bank();
+  auto frames = [&](const std::string& object) {
+    int n = 0;
+    while (bank[object].count("MESH" + std::to_string(n + 1))) ++n;
+    return n;
+  };
+  auto speed = [&](const std::string& object) { return std::stoi(bank[object]["SPEED"]); };
+  std::set<std::string> played; // objects played as cell animations
+  for (auto& [section, keys] : bank)
+    for (const char* key : {"LEVERANIM", "ANIMDOOR", "DIGANIM", "RECOVERANIM"})
+      if (keys.count(key) && keys[key] != section.substr(7)) played.insert("OBJECT " + keys[key]);
+  ASSERT_GE(played.size(), 5u);
+  for (const std::string& object : played) {
+    const double ms = (frames(object) - 1) * 10000.0 / speed(object);
+    EXPECT_GE(ms, 300) << object << " is over before the eye can follow it";
+    EXPECT_LE(ms, 1500) << object << " keeps the player waiting";
+  }
+  // Pick-ups turn round once in two to five seconds.
+  for (const char* flag : {"LINGOT", "1UP", "TIMER"})
+    for (auto& [section, keys] : bank)
+      if (keys[flag] == "TRUE") {
+        const double ms = frames(section) * 10000.0 / speed(section);
+        EXPECT_GE(ms, 2000) << section;
+        EXPECT_LE(ms, 5000) << section;
+      }
 }
 
 TEST(ContentBuilder, TitleLinesUnscrambleToText) {

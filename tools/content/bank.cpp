@@ -2,6 +2,7 @@
 #include "tools/content/bank.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include "tools/content/palette.h"
 #include "tools/content/text_source.h"
@@ -13,6 +14,28 @@ bool NameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
 }
 
+// Animation speeds are mesh frames per 10000 ms. Below 5 a frame lasts over two seconds;
+// above 600 a frame at 60 frames per second skips meshes, and the animation is a blur.
+constexpr long SlowestSpeed = 5, FastestSpeed = 600;
+
+// Refuses a "Speed" line whose value is not 0 or within the sane range.
+void CheckSpeed(const std::string& line, const std::string& fileName, int lineNumber) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return;
+  std::string key;
+  for (char c : line.substr(0, eq))
+    if (c != ' ' && c != '\t') key += char(std::toupper(static_cast<unsigned char>(c)));
+  if (key != "SPEED") return;
+  const std::string value = line.substr(eq + 1);
+  char* end = nullptr;
+  const long speed = std::strtol(value.c_str(), &end, 10);
+  const bool number = !value.empty() && *end == '\0';
+  if (!number || (speed != 0 && (speed < SlowestSpeed || speed > FastestSpeed)))
+    SourceError(fileName, lineNumber,
+                "speed '" + value + "' is not 0 or " + std::to_string(SlowestSpeed) + ".." +
+                    std::to_string(FastestSpeed) + " frames per 10000 ms");
+}
+
 } // namespace
 
 std::string ExpandBankSource(const std::string& source, const std::string& fileName) {
@@ -20,6 +43,7 @@ std::string ExpandBankSource(const std::string& source, const std::string& fileN
   std::vector<std::string> lines = SourceLines(source);
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string& line = lines[n];
+    if (line.empty() || line[0] != ';') CheckSpeed(line, fileName, int(n) + 1);
     for (size_t i = 0; i < line.size(); ++i) {
       char c = line[i];
       if ((c != '@' && c != '&') || line[0] == ';') {
