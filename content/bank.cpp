@@ -99,15 +99,6 @@ void LoadFixedMeshes(G3DStuff& g) {
     }
     flake->Faces[0] = FaceStuff{0, 1, 2, 0, 0, 1, KindFlat, 0};
   }
-
-  for (MeshStuff* fade : BankMeshes.FadeMeshes) {
-    if (!fade) continue;
-    for (int32_t v = 0; v <= fade->LastVertex; ++v) {
-      fade->X[v] *= 2;
-      fade->Y[v] *= 2;
-      fade->Z[v] *= 2;
-    }
-  }
 }
 
 void LoadHero(const ProfileFile& p) {

@@ -10,7 +10,7 @@ struct G3DStuff;
 // The meshes every bank load brings besides the bank's own.
 struct BankMeshesStuff {
   MeshStuff* Exit = nullptr;     // the exit marker, flat yellow
-  MeshStuff* FadeMeshes[3] = {}; // screen transitions, scaled by 2
+  MeshStuff* FadeMeshes[3] = {}; // screen transitions, as their files give them
   MeshStuff* Podium = nullptr;   // end screen
   MeshStuff* Flag = nullptr;
   MeshStuff* Bar = nullptr;      // 1000 x 100 rectangle: the clip bars

@@ -142,7 +142,7 @@ TEST_F(BankTest, ClipsSkyAndFixedMeshes) {
   ASSERT_NE(BankMeshes.Exit, nullptr);
   for (int f = 0; f <= BankMeshes.Exit->LastFace; ++f) EXPECT_EQ(BankMeshes.Exit->Faces[f].Kind, 3);
   ASSERT_NE(BankMeshes.FadeMeshes[0], nullptr);
-  EXPECT_EQ(BankMeshes.FadeMeshes[0]->X[0], -10); // scaled by 2
+  EXPECT_EQ(BankMeshes.FadeMeshes[0]->X[0], -5); // as the file gives it
   ASSERT_NE(BankMeshes.Bar, nullptr);
   EXPECT_EQ(BankMeshes.Bar->X[1], 1000);
   EXPECT_EQ(BankMeshes.Confetti->LastFace, 0);

@@ -412,16 +412,15 @@ TEST(ContentBuilder, TransitionMeshesCoverTheViewInSixteenFaces) {
     Mesh3do m;
     ASSERT_TRUE(Decode3do(Built().at("3do/Game/Transi" + std::to_string(n) + ".3do"), m));
     ASSERT_EQ(m.Faces.size(), 16u);
-    // Scaled by 2 and placed 170 units ahead: every direction inside the widest field of
-    // the three renderers (half-width 1.25, half-height 1.0 at depth 1) meets a face.
+    // Placed 170 units ahead as they are: every direction inside the widest field of the
+    // three renderers (half-width 1.25, half-height 1.0 at depth 1) meets a face.
     for (int sy = -10; sy <= 10; ++sy)
       for (int sx = -10; sx <= 10; ++sx) {
         float px = sx * 0.125f * 170, py = sy * 0.1f * 170;
         bool hit = false;
         for (const Face3do& f : m.Faces) {
-          float ax = 2.0f * m.X[f.V1], ay = 2.0f * m.Y[f.V1], bx = 2.0f * m.X[f.V2],
-                by = 2.0f * m.Y[f.V2];
-          float cx = 2.0f * m.X[f.V3], cy = 2.0f * m.Y[f.V3];
+          float ax = m.X[f.V1], ay = m.Y[f.V1], bx = m.X[f.V2], by = m.Y[f.V2];
+          float cx = m.X[f.V3], cy = m.Y[f.V3];
           float d1 = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
           float d2 = (cx - bx) * (py - by) - (cy - by) * (px - bx);
           float d3 = (ax - cx) * (py - cy) - (ay - cy) * (px - cx);

@@ -123,7 +123,6 @@ Shot MeshShot(const std::string& name, HeadlessSurface& surface, G3DStuff& g) {
     G3DAddMesh(mesh, 0, 0, 0, 0, 0, 0, 0, 0, g);
   } else if (fade) {
     G3DClearScreen(NearestColour(g.MainPalette.data(), 150, 150, 156, 1, 254), g);
-    for (int i = 0; i <= mesh->LastVertex; ++i) mesh->X[i] *= 2, mesh->Y[i] *= 2;
     mesh->LastFace = 7; // a fade half way: 8 of its 16 faces
     G3DSetCamera(0, 0, 0, 0, 0, 0, g);
     G3DAddLight(0, 0, 0, g, 10000);

@@ -519,9 +519,9 @@ void FlagMesh(MeshBuilder& b) {
   }
 }
 
-// ---- Transition meshes: 16 faces covering the view at 170 units once scaled by 2 ----------
+// ---- Transition meshes: 16 faces covering the view at 170 units ---------------------------
 
-constexpr float FadeW = 125, FadeH = 95;
+constexpr float FadeW = 250, FadeH = 190;
 
 void FadeQuad(MeshBuilder& b, float x0, float y0, float x1, float y1) {
   Surface s = Flat(0, 0, true);
