@@ -1,6 +1,8 @@
 // The frame clock.
 #include "media/frame_clock.h"
 
+#include <cmath>
+
 #include "media/host.h"
 
 int32_t LastTick = 0;
@@ -16,6 +18,25 @@ void AdvanceFrameClock() {
   // The counter wraps; the difference of two ticks is still right modulo 2^32.
   FrameDelta = static_cast<int32_t>(static_cast<uint32_t>(tick) - static_cast<uint32_t>(LastTick));
   LastTick = tick;
+}
+
+double FrameChance(double p) {
+  if (FrameDelta > 1000) FrameDelta = 1000;
+  if (FrameDelta <= 0 || p <= 0) return 0;
+  if (p >= 1) return 1;
+  return 1 - std::pow(1 - p, double(FrameDelta) / RuleFrame);
+}
+
+int32_t TakePeriods(int32_t& since, int32_t period, int32_t after, int32_t most) {
+  const int32_t elapsed = LastTick - since;
+  if (period <= 0 || elapsed <= after) return 0;
+  const int32_t n = elapsed / period;
+  if (n > most) {
+    since = LastTick;
+    return most;
+  }
+  since += n * period;
+  return n;
 }
 
 float TimeScale(float x) {

@@ -12,3 +12,18 @@ void ResetFrameClock();
 void AdvanceFrameClock();
 // x per 90 ms scaled to this frame; clamps FrameDelta itself to 1000 first.
 float TimeScale(float x);
+
+// The frame time, in ms, at which the rules that act once a frame keep the values they
+// were tuned with, whatever the frame rate: the climbing speed, a sentry's chance of a
+// new goal, the pace of animated textures. 40 ms, 25 frames a second, is the rhythm the
+// fades step in.
+constexpr int32_t RuleFrame = 40;
+
+// The chance that something with chance p in a frame of RuleFrame ms happens in this
+// frame: as often per second at every frame rate (FrameDelta clamped as by TimeScale).
+double FrameChance(double p);
+
+// Whole periods of `period` ms since `since` that are over by LastTick, counted only once
+// more than `after` ms have passed. `since` moves on by the periods taken, so the rest of
+// the time counts toward the next one; beyond `most` periods the rest is dropped.
+int32_t TakePeriods(int32_t& since, int32_t period, int32_t after, int32_t most);

@@ -167,7 +167,9 @@ bool HeroJump() {
 
 void HeroClimb(int32_t direction, bool mouseMode) {
   PlayerStuff& p = Player;
-  p.VelY = direction * 3 * TimeScale(p.WalkSpeed);
+  // Three walking speeds scaled to a frame of RuleFrame ms: the climb then takes the
+  // same time at every frame rate (the move itself is scaled to this frame).
+  p.VelY = direction * 3 * (p.WalkSpeed * float(RuleFrame) / 90);
   if (!mouseMode) p.TargetPitch = direction * 6000.0f;
   p.StepPhase += TimeScale(0.4f);
   if (p.StepPhase > 1) {

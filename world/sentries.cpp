@@ -117,7 +117,8 @@ void SentryThink() {
         s.GoalX = s.X;
         s.GoalY = s.Y;
         s.GoalZ = s.Z;
-        if (Random(50) == 20) s.Mode = 3;
+        // One chance in fifty per frame of RuleFrame ms, the same per second at any rate.
+        if (RandomUnit() < FrameChance(1.0 / 50)) s.Mode = 3;
       }
       break;
     case 3:

@@ -103,3 +103,36 @@ TEST(FrameClock, SurvivesTheTickCounterWrapping) {
   AdvanceFrameClock();
   EXPECT_EQ(FrameDelta, 16);
 }
+
+TEST(FrameClock, PeriodsAndChancesComeAsOftenAtEveryFrameRate) {
+  HeadlessHost host;
+  for (int32_t ms : {5, 16, 30, 40, 90}) {
+    host.SetTick(5000);
+    ResetFrameClock();
+    int32_t since = LastTick, periods = 0;
+    double expected = 0;
+    for (int32_t t = 0; t < 4000; t += ms) {
+      host.Advance(ms);
+      AdvanceFrameClock();
+      periods += TakePeriods(since, 80, 0, 3);
+      expected += FrameChance(0.02);
+    }
+    EXPECT_NEAR(periods, 4000 / 80, 1) << ms << " ms frames";
+    // The chances summed over the frames: how many events 4 s bring, alike at every rate.
+    EXPECT_NEAR(expected, 4000 * -std::log(0.98) / 40, 4000 * 0.0002) << ms << " ms frames";
+  }
+  // A frame of RuleFrame has the chance as given; a long pause takes at most `most`
+  // periods and drops the rest.
+  host.Advance(RuleFrame);
+  AdvanceFrameClock();
+  EXPECT_NEAR(FrameChance(0.02), 0.02, 1e-12);
+  int32_t since = LastTick - 1000;
+  EXPECT_EQ(TakePeriods(since, 80, 0, 3), 3);
+  EXPECT_EQ(since, LastTick);
+  // Nothing is counted until more than `after` ms have passed.
+  since = LastTick - 40;
+  EXPECT_EQ(TakePeriods(since, 40, 40, 3), 0);
+  since = LastTick - 100;
+  EXPECT_EQ(TakePeriods(since, 40, 40, 3), 2);
+  EXPECT_EQ(LastTick - since, 20); // the rest counts toward the next period
+}

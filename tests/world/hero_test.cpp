@@ -314,6 +314,30 @@ TEST_F(LadderTest, ClimbsToTheTopAndHopsOff) {
   EXPECT_NEAR(Player.Y, 1024 + 512 + 116, 2); // on the ledge
 }
 
+// Climbing runs at three walking speeds per 40 ms frame, 66.7 units per 90 ms: from the
+// floor of row 1 to the top of the ladder at row 3 (908 units) takes 1226 ms whatever the
+// frame rate; the hero lets go in the frame after the one that takes it past the top.
+TEST_F(LadderTest, ClimbingTakesTheSameTimeAtEveryFrameRate) {
+  for (int32_t ms : {5, 16, 40, 90}) {
+    PlaceHero(1, 1, 1);
+    Player.Y = Standing;
+    Player.OnLadder = false;
+    Player.VelY = Player.FallSpeed = 0;
+    ASSERT_TRUE(HeroLadderKey(false));
+    int32_t elapsed = 0;
+    while (Player.OnLadder && elapsed < 10000) {
+      Tick(ms);
+      elapsed += ms;
+      HeroClimb(+1, false);
+      HeroGravity();
+      HeroStep();
+    }
+    const double climb = (3 * 512 - Standing) * 90 / (3 * 50 * 40 / 90.0);
+    EXPECT_GE(elapsed, climb) << ms << " ms frames";
+    EXPECT_LE(elapsed, climb + 2 * ms) << ms << " ms frames";
+  }
+}
+
 TEST_F(LadderTest, ClimbingDownLetsGoAboveTheGround) {
   ASSERT_TRUE(HeroLadderKey(false));
   Player.Y = 1300;

@@ -145,3 +145,29 @@ TEST_F(SentriesTest, GoingToAGoalIsNotStuckAtAnyFrameTime) {
     for (int x = 0; x < 40; ++x) SetCell(Level, x, 1, 12, 0);
   }
 }
+
+// Turning on the spot, a sentry picks a new goal with one chance in fifty per 40 ms frame:
+// on average after 40 / -ln(0.98) = 1980 ms, plus half a frame, at every frame rate.
+TEST_F(SentriesTest, TurningOnTheSpotLastsAlikeAtEveryFrameRate) {
+  for (int32_t ms : {5, 16, 40, 90}) {
+    Level.RandomSeed = 77;
+    SentryStuff& s = Sentry(2, 1, 2, 0);
+    HeroAt(30, 1, 30); // beyond sight
+    const int trials = 1500;
+    double total = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+      s.Mode = 2;
+      s.Stuck = false;
+      s.Spread = 1;
+      int32_t elapsed = 0;
+      while (s.Mode == 2 && elapsed < 100000) {
+        Tick(ms);
+        elapsed += ms;
+        SentryThink();
+      }
+      ASSERT_EQ(s.Mode, 3);
+      total += elapsed;
+    }
+    EXPECT_NEAR(total / trials, 1980 + ms / 2.0, 140) << ms << " ms frames";
+  }
+}
