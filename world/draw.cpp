@@ -115,10 +115,10 @@ void DrawCells(G3DStuff& g, int32_t cx, int32_t cy, int32_t cz, const int32_t ca
 } // namespace
 
 void UpdateWorld(G3DStuff& g) {
-  if (LastTick - Level.TextureTick > 66) {
+  // A texture moves on every 80 ms, as often as after 66 ms at frames of RuleFrame; the
+  // time over counts toward the next step, so textures flow alike at every frame rate.
+  for (int32_t n = TakePeriods(Level.TextureTick, 2 * RuleFrame, 0, 3); n > 0; --n)
     G3DAnimateTextures(g);
-    Level.TextureTick = LastTick;
-  }
   StepObjects(LastTick);
   StepMovers();
   StepHoles();

@@ -33,10 +33,11 @@ void StartFade(int32_t direction) {
 void StepFade() {
   // Only a running fade steps: a finished one must not raise FadeDone again.
   if (!FadeOn) return;
-  const int32_t elapsed = LastTick - FadeTick;
-  if (elapsed <= 40) return;
-  FadeLevel += std::min(elapsed / 40, 3) * FadeStep;
-  FadeTick = LastTick;
+  // The part of a step a frame leaves over counts toward the next, so a fade takes 17
+  // steps of 40 ms at every frame rate.
+  const int32_t steps = TakePeriods(FadeTick, 40, 40, 3);
+  if (steps == 0) return;
+  FadeLevel += steps * FadeStep;
   if (FadeLevel < 0 || FadeLevel > 16) FadeOn = false;
   if (FadeLevel > 16) FadeDone = true;
 }

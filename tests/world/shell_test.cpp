@@ -51,6 +51,23 @@ TEST_F(Shell, FadeStepsFollowTheFrameTime) {
   EXPECT_FALSE(FadeDone);
 }
 
+// A fade out takes its 17 steps of 40 ms at every frame rate: a frame's time left over
+// from one step counts toward the next.
+TEST_F(Shell, AFadeTakesAlikeAtEveryFrameRate) {
+  for (int32_t ms : {5, 16, 30, 40, 90}) {
+    FadeOn = false;
+    StartFade(+1);
+    int32_t elapsed = 0;
+    while (!FadeDone && elapsed < 5000) {
+      Tick(ms);
+      elapsed += ms;
+      StepFade();
+    }
+    EXPECT_GE(elapsed, 17 * 40) << ms << " ms frames";
+    EXPECT_LE(elapsed, 17 * 40 + ms) << ms << " ms frames";
+  }
+}
+
 TEST_F(Shell, TheStatusLineShowsForTenSeconds) {
   ShowStatus("2 LIVES LEFT");
   for (int i = 0; i < 10; ++i) {
