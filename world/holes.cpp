@@ -3,7 +3,6 @@
 #include "media/host.h"
 #include "world/collision.h"
 #include "world/objects.h"
-#include "world/world_sound.h"
 
 bool DigCell(int32_t x, int32_t y, int32_t z, int32_t duration) {
   const uint16_t bloc = GetCell(Level, x, y, z);
@@ -19,8 +18,7 @@ bool DigCell(int32_t x, int32_t y, int32_t z, int32_t duration) {
   h.Bloc = bloc;
   h.StartTick = GetTick();
   h.Duration = duration;
-  const BlocStuff& anim = BlocAt(o.DigAnim);
-  PlayWorldSound(anim.ActionSound, h.X, h.Y, h.Z, anim.ActionVolume);
+  // The animation's start plays its sound: once is all the dig is heard.
   const bool recovers = o.Recover;
   StartAnim(x, y, z, 0, o.DigAnim);
   if (!recovers) --Level.HoleLast; // dug out for good
@@ -44,10 +42,7 @@ void RecoverHole(int32_t i) {
   const int32_t x = CellOf(h.X), y = CellOf(h.Y), z = CellOf(h.Z);
   // Whatever filled the hole meanwhile stays; the dug object is gone then.
   if (BlocAt(GetCell(Level, x, y, z)).Empty) {
-    const int32_t animIndex = BlocAt(h.Bloc).RecoverAnim;
-    const BlocStuff& anim = BlocAt(animIndex);
-    PlayWorldSound(anim.ActionSound, h.X, h.Y, h.Z, anim.ActionVolume);
-    StartAnim(x, y, z, h.Bloc, animIndex);
+    StartAnim(x, y, z, h.Bloc, BlocAt(h.Bloc).RecoverAnim); // heard through its animation
   }
   for (int32_t k = i; k < Level.HoleLast; ++k) Level.Holes[k] = Level.Holes[k + 1];
   --Level.HoleLast;

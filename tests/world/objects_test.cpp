@@ -341,7 +341,10 @@ TEST_F(ObjectsTest, WithNoFreeSlotTheFinalObjectComesAtOnce) {
 }
 
 TEST_F(ObjectsTest, ADugCellComesBackAfterTenSecondsIfStillEmpty) {
+  TSoundBuffer crumble;
+  Level.Blocs[Anim].ActionSound = &crumble;
   for (bool filled : {false, true}) {
+    Heard.clear();
     SetCell(Level, 2, 0, 2, Diggable);
     PlaceHero(2, 1, 1);
     Player.Y = 512 + 116;
@@ -352,6 +355,7 @@ TEST_F(ObjectsTest, ADugCellComesBackAfterTenSecondsIfStillEmpty) {
     EXPECT_EQ(Player.StunLeft, 125);
     ASSERT_EQ(Level.HoleLast, 0);
     EXPECT_EQ(Level.Holes[0].Duration, 10000);
+    EXPECT_EQ(HeardFrom(&crumble), 1) << "the dig is heard once";
     WorldFrame(16);
     EXPECT_EQ(GetCell(Level, 2, 0, 2), 0);
     if (filled) SetCell(Level, 2, 0, 2, Block); // a block fell into the hole
@@ -362,7 +366,9 @@ TEST_F(ObjectsTest, ADugCellComesBackAfterTenSecondsIfStillEmpty) {
     EXPECT_EQ(Level.HoleLast, -1);
     WorldFrame(16);
     EXPECT_EQ(GetCell(Level, 2, 0, 2), filled ? Block : Diggable) << filled;
+    EXPECT_EQ(HeardFrom(&crumble), filled ? 1 : 2) << "the return is heard once";
   }
+  Level.Blocs[Anim].ActionSound = nullptr;
 }
 
 TEST_F(ObjectsTest, AHoleClosingOnTheHeroKillsIt) {
