@@ -307,12 +307,13 @@ void ApplyFogColour(uint8_t r, uint8_t green, uint8_t b, G3DStuff& g) {
   G3DSetFogColour(g, palette[index], palette[256 + index], palette[512 + index]);
 }
 
-bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g) {
+bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g,
+               const std::string& shownName) {
   LevelFile file;
   // A level whose bank is nowhere is as unplayable as a damaged one: refusing it keeps the
   // game going where loading the missing bank would end it.
   if (!ParseLevelFile(path, file) || !BankAvailable(file.Bank)) {
-    GetHost().ShowMessage(LevelFileMessage(path));
+    GetHost().ShowMessage(LevelFileMessage(shownName.empty() ? path : shownName));
     return false;
   }
   const std::string bank = file.Bank;

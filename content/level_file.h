@@ -54,9 +54,11 @@ struct G3DStuff;
 
 // Replaces the program's level by the file's: its fog colour, the behaviour scripts of the
 // script file beside it (none when it is missing), the hero at the start, the bank it names
-// in the given detail. A file that cannot be read is reported with LevelFileMessage and
-// leaves the level as it was; returns false then.
-bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g);
+// in the given detail. A file that cannot be read is reported with LevelFileMessage, under
+// `shownName` when given (the name the player's level list knows), and leaves the level as
+// it was; returns false then.
+bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g,
+               const std::string& shownName = {});
 
 // Gives the engine the main-palette colour nearest to (r, g, b) as its fog colour, when it
 // differs from the one given last (the first call always does).

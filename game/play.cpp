@@ -78,7 +78,7 @@ std::string CurrentDetail() {
 void StartLevel(const std::string& name) {
   // The level list names content; the tools hand over real paths.
   const std::string path = !name.empty() && name[0] == '/' ? name : ContentPath(name);
-  ReadLevel(path, CurrentDetail(), GameView);
+  ReadLevel(path, CurrentDetail(), GameView, name);
   StartFade(-1);
   SetScreen(ScreenPlay);
   StopAllSounds();

@@ -325,3 +325,15 @@ TEST_F(ProgramTest, TheOptionsMenuRows) {
   Frames(60);
   EXPECT_EQ(Screen, ScreenTitle);
 }
+
+TEST_F(ProgramTest, AMissingLevelIsNamedAsTheLevelListNamesIt) {
+  StartProgram(0);
+  Frames(10);
+  const int32_t sizeX = Level.SizeX;
+  StartLevel("LEVEL\\GONE.lev");
+  ASSERT_FALSE(Host.Messages.empty());
+  EXPECT_EQ(Host.Messages.back(), "The file LEVEL\\GONE.levis missing or invalid.");
+  Frames(10); // play goes on in the level as it was
+  EXPECT_EQ(Screen, ScreenPlay);
+  EXPECT_EQ(Level.SizeX, sizeX);
+}
