@@ -5,11 +5,14 @@
 #include "content/bank.h"
 #include "content/level_file.h"
 #include "content/settings.h"
+#include "engine/pcx.h"
 #include "game/game.h"
+#include "media/content_path.h"
 #include "media/frame_clock.h"
 #include "media/input.h"
 #include "media/numbers.h"
 #include "media/sound.h"
+#include "media/surface.h"
 #include "world/clip_start.h"
 #include "world/cube.h"
 #include "world/level.h"
@@ -54,6 +57,24 @@ void DrawFade(int32_t level) {
   mesh->LastFace = all;
 }
 
+// The loading card in the middle of the black window while the game starts; a window
+// without one (no file, or a surface that shows no 8-bit frames) just stays black.
+void ShowLoadingPicture() {
+  if (!GameSurface) return;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(ContentPath("INTERF\\LOADING.PCX"), bytes)) return;
+  const PcxImage picture = DecodePcx(bytes);
+  if (picture.Width <= 0 || picture.Height <= 0) return;
+  IndexedFrame frame;
+  frame.Pixels = picture.Pixels.data();
+  frame.Width = frame.Pitch = picture.Width;
+  frame.Height = picture.Height;
+  frame.Palette = picture.Palette.data();
+  frame.X = (ClientWidth - picture.Width) / 2;
+  frame.Y = (ClientHeight - picture.Height) / 2;
+  GameSurface->PresentIndexed(frame);
+}
+
 void ReadSettings() {
   if (!RecordedSettings) Loaded = ReadSettingsFile(SettingsPath());
   if (FullscreenOverride >= 0) Loaded.Fullscreen = FullscreenOverride == 1;
@@ -61,6 +82,7 @@ void ReadSettings() {
   ClientHeight = Loaded.Height;
   if (WindowOps.Place) WindowOps.Place(Loaded.Left, Loaded.Top);
   if (WindowOps.Resize) WindowOps.Resize(ClientWidth, ClientHeight);
+  ShowLoadingPicture(); // again in the window's new size, before the long loads
   MouseMode = Loaded.MouseMode % 3;
   MusicOn = Loaded.Music;
   int32_t w = 0, h = 0;
@@ -210,6 +232,7 @@ void ResetGameState() {
 void StartProgram(int32_t startLevel) {
   ResetGameState();
   InitJoystick();
+  ShowLoadingPicture();
   InitGame();
   Screen = ScreenNone;
   WaitKeysUp(GameWindow);

@@ -6,6 +6,7 @@
 
 #include "content/level_source.h"
 #include "content/settings.h"
+#include "engine/pcx.h"
 #include "game/game.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_surface.h"
@@ -336,4 +337,23 @@ TEST_F(ProgramTest, AMissingLevelIsNamedAsTheLevelListNamesIt) {
   Frames(10); // play goes on in the level as it was
   EXPECT_EQ(Screen, ScreenPlay);
   EXPECT_EQ(Level.SizeX, sizeX);
+}
+
+TEST_F(ProgramTest, TheLoadingPictureShowsWhileTheGameStarts) {
+  StartProgram(-1);
+  // What the window shows until the first frame: the content's card, in the middle.
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(ContentPath("INTERF/LOADING.PCX"), bytes));
+  const PcxImage card = DecodePcx(bytes);
+  ASSERT_EQ(card.Width, 98);
+  ASSERT_EQ(card.Height, 78);
+  EXPECT_EQ(Surface.Width, 98);
+  EXPECT_EQ(Surface.Height, 78);
+  EXPECT_EQ(Surface.Pixels, card.Pixels);
+  EXPECT_EQ(Surface.Palette, card.Palette);
+  EXPECT_EQ(Surface.X, (ClientWidth - 98) / 2);
+  EXPECT_EQ(Surface.Y, (ClientHeight - 78) / 2);
+  EXPECT_GE(Surface.Presents, 2); // once more after the window took its size
+  Frames(1); // the first frame takes its place
+  EXPECT_EQ(Surface.Width, GameView.Width);
 }

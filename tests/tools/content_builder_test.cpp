@@ -341,7 +341,7 @@ TEST(ContentBuilder, PicturesDecodeWithOddXmax) {
     EXPECT_EQ(xmax % 2, 1) << name;
     ++pictures;
   }
-  EXPECT_EQ(pictures, 7);
+  EXPECT_EQ(pictures, 8);
 }
 
 TEST(ContentBuilder, FontSheetsHoldTheHundredCellsWhereTheGameCutsThem) {

@@ -42,6 +42,7 @@ void AddPictures(ContentFiles& files, const std::string& assets) {
   files["INTERF/OPTION.PCX"] = EncodePcx(OptionsPicture(big), p);
   files["INTERF/SELECT.PCX"] = EncodePcx(SelectPicture(), p);
   files["INTERF/PUBLISHER.PCX"] = EncodePcx(PublisherPicture(big, small), p);
+  files["INTERF/LOADING.PCX"] = EncodePcx(LoadingPicture(small), p);
 }
 
 void AddMeshes(ContentFiles& files) {

@@ -166,3 +166,18 @@ Image PublisherPicture(const GlyphArt& big, const GlyphArt& small) {
               RampIndex(RampViolet, 0));
   return im;
 }
+
+Image LoadingPicture(const GlyphArt& small) {
+  Image im(98, 78, 0);
+  // Three blocks of the world stacked on a dark plinth, the word under them.
+  for (int y = 50; y < 54; ++y)
+    for (int x = 17; x < 81; ++x) im.At(x, y) = RampIndex(RampStone, y == 50 ? 6 : 3);
+  IsoCube(im, 36, 32, 11, RampEarth, 11);
+  IsoCube(im, 62, 32, 11, RampStone, 12);
+  IsoCube(im, 49, 14, 11, RampGold, 14);
+  const std::string word = "LOADING";
+  const int w = ArtTextWidth(small, word, 1);
+  DrawArtText(im, small, word, (98 - w) / 2, 62, 1, Gradient(RampSky, 15, 11, small.Height),
+              RampIndex(RampWater, 0));
+  return im;
+}

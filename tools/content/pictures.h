@@ -1,5 +1,5 @@
 // The interface pictures: logo, demonstration overlay, options menu, select marker,
-// publisher card. Every picture has an even pixel width (odd Xmax).
+// publisher card, loading card. Every picture has an even pixel width (odd Xmax).
 #pragma once
 
 #include "tools/content/fonts.h"
@@ -11,6 +11,8 @@ Image IntroOverlayPicture(const GlyphArt& big, const GlyphArt& small);
 Image OptionsPicture(const GlyphArt& big);
 Image SelectPicture();
 Image PublisherPicture(const GlyphArt& big, const GlyphArt& small);
+// 98 x 78: shown in the middle of the window while the game starts.
+Image LoadingPicture(const GlyphArt& small);
 
 // The options rows, top to bottom.
 inline const char* const OptionRows[6] = {"RESTART LEVEL", "LOAD GAME", "SAVE GAME",
