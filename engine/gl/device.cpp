@@ -148,8 +148,8 @@ void G3DSetFogColour(G3DStuff& g, int32_t r, int32_t green, int32_t b) {
 
 // Only whether the first colour has green counts: the camera's eye is always red, the
 // other eye blue (red/blue) or green (red/green).
-void G3DStereoOn(uint8_t, uint8_t g1, uint8_t, uint8_t, uint8_t, uint8_t, int32_t gap,
-                 G3DStuff& g, Surface*) {
+void G3DStereoOn(uint8_t, uint8_t g1, uint8_t, uint8_t, uint8_t, uint8_t, int32_t gap, G3DStuff& g,
+                 Surface*) {
   g.StereoOn = true;
   g.StereoGap = gap;
   g.StereoMask[0] = 0;

@@ -19,10 +19,10 @@ struct G3DBackStuff {
 // Kept once for the whole program, whatever the number of instances. Every surface a
 // program draws on with this back-end shares one context's objects.
 struct GlShared {
-  Surface* Form = nullptr;              // the surface of the last start
-  bool Live = false;                    // its context is current and ready for drawing
-  uint32_t Marker = 0;                  // a texture that exists only in the context it was made in
-  std::vector<uint32_t> TextureNames;   // ImageCount names, image slot N uses name N
+  Surface* Form = nullptr;            // the surface of the last start
+  bool Live = false;                  // its context is current and ready for drawing
+  uint32_t Marker = 0;                // a texture that exists only in the context it was made in
+  std::vector<uint32_t> TextureNames; // ImageCount names, image slot N uses name N
   std::vector<std::unique_ptr<uint8_t[]>> ImageRgba; // per image slot: 128 x 128 RGBA, or empty
 };
 GlShared& Gl();

@@ -81,8 +81,8 @@ void UploadPicture(PictureStuff& picture) {
   glBindTexture(GL_TEXTURE_2D, picture.Texture);
   LinearFilters();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, PaddedSide(picture.Width), PaddedSide(picture.Height),
-               0, GL_RGBA, GL_UNSIGNED_BYTE, picture.Pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, PaddedSide(picture.Width), PaddedSide(picture.Height), 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, picture.Pixels.data());
 }
 
 void AdoptContext() {
@@ -127,8 +127,8 @@ void BackLoadPicture(G3DStuff&, PictureStuff& slot, const PcxImage& image) {
   slot.Height = image.Height;
   slot.Pixels.assign(static_cast<size_t>(pw) * ph * 4, 0);
   for (int32_t row = 0; row < image.Height; ++row)
-    ToRgba(&image.Pixels[static_cast<size_t>(row) * image.Width], image.Width,
-           image.Palette.data(), &slot.Pixels[static_cast<size_t>(row) * pw * 4]);
+    ToRgba(&image.Pixels[static_cast<size_t>(row) * image.Width], image.Width, image.Palette.data(),
+           &slot.Pixels[static_cast<size_t>(row) * pw * 4]);
   slot.UExtent = static_cast<float>(image.Width) / pw;
   slot.VExtent = static_cast<float>(image.Height) / ph;
   if (CurrentForLoading()) UploadPicture(slot);
