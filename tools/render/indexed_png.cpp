@@ -1,4 +1,4 @@
-// Indexed PNG writing and reading, over stb's zlib.
+// PNG writing and reading: indexed over stb's zlib, RGB through stb itself.
 #include "tools/render/indexed_png.h"
 
 #include <cstdlib>
@@ -145,4 +145,23 @@ bool ReadIndexedPng(const std::string& path, IndexedImage& image) {
   }
   STBI_FREE(raw);
   return complete;
+}
+
+bool WriteRgbPng(const std::string& path, const RgbImage& image) {
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Pixels.size() != static_cast<size_t>(image.Width) * image.Height * 3)
+    return false;
+  return stbi_write_png(path.c_str(), image.Width, image.Height, 3, image.Pixels.data(),
+                        image.Width * 3) != 0;
+}
+
+bool ReadRgbPng(const std::string& path, RgbImage& image) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 3);
+  if (!pixels) return false;
+  image.Width = w;
+  image.Height = h;
+  image.Pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * 3);
+  STBI_FREE(pixels);
+  return true;
 }

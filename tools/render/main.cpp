@@ -1,4 +1,5 @@
-// vorlin-render: draws a scene file with the software back-end into an indexed PNG.
+// vorlin-render and vorlin-render-gl: draw a scene file with the program's back-end into a
+// PNG, indexed from the software back-end's frames, RGB from the OpenGL one's.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -7,17 +8,46 @@
 
 #include "media/content_path.h"
 #include "tools/render/scene_script.h"
+#if VORLIN_RENDER_GL
+#include "tools/render/gl_target.h"
+#endif
 
 namespace {
 
+#if VORLIN_RENDER_GL
+const char* const Program = "vorlin-render-gl";
+const char* const Drawing =
+    "Draws SCENE with the OpenGL renderer in an offscreen context and writes the last\n"
+    "frame shown as an RGB PNG.";
+#else
+const char* const Program = "vorlin-render";
+const char* const Drawing =
+    "Draws SCENE with the software renderer and writes the last frame shown as an\n"
+    "8-bit indexed PNG whose palette is the frame's palette.";
+#endif
+
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: vorlin-render SCENE --out FILE.png [--data DIR]\n\n"
-               "Draws SCENE with the software renderer and writes the last frame shown as an\n"
-               "8-bit indexed PNG whose palette is the frame's palette. Content names in the\n"
+               "usage: %s SCENE --out FILE.png [--data DIR]\n\n%s Content names in the\n"
                "scene resolve inside DIR (default: the current folder), without regard to\n"
                "case, like the game's.\n\n%s",
-               SceneFormatHelp);
+               Program, Drawing, SceneFormatHelp);
+}
+
+// Runs the scene and writes its last frame; false with a message in error.
+bool RenderScene(const std::string& text, const std::string& out, std::string& error,
+                 bool& written) {
+#if VORLIN_RENDER_GL
+  RgbImage frame;
+  GlSceneTarget target(frame);
+  if (!RunScene(text, target, error)) return false;
+  written = WriteRgbPng(out, frame);
+#else
+  IndexedImage frame;
+  if (!RunScene(text, frame, error)) return false;
+  written = WriteIndexedPng(out, frame);
+#endif
+  return true;
 }
 
 } // namespace
@@ -45,20 +75,20 @@ int main(int argc, char** argv) {
   }
   std::ifstream file(scene, std::ios::binary);
   if (!file) {
-    std::fprintf(stderr, "vorlin-render: cannot read %s\n", scene.c_str());
+    std::fprintf(stderr, "%s: cannot read %s\n", Program, scene.c_str());
     return 1;
   }
   std::ostringstream text;
   text << file.rdbuf();
   SetContentRoot(data);
-  IndexedImage frame;
   std::string error;
-  if (!RunScene(text.str(), frame, error)) {
-    std::fprintf(stderr, "vorlin-render: %s: %s\n", scene.c_str(), error.c_str());
+  bool written = false;
+  if (!RenderScene(text.str(), out, error, written)) {
+    std::fprintf(stderr, "%s: %s: %s\n", Program, scene.c_str(), error.c_str());
     return 1;
   }
-  if (!WriteIndexedPng(out, frame)) {
-    std::fprintf(stderr, "vorlin-render: cannot write %s\n", out.c_str());
+  if (!written) {
+    std::fprintf(stderr, "%s: cannot write %s\n", Program, out.c_str());
     return 1;
   }
   return 0;

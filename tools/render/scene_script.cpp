@@ -95,9 +95,10 @@ bool Float(const std::string& word, float& value) {
 // Runs the scene's lines against one engine instance.
 class Runner {
 public:
-  explicit Runner(IndexedImage& frame) : Frame(frame) {}
+  explicit Runner(SceneTarget& target) : Target(target) {}
   ~Runner() {
     for (auto& [name, mesh] : Meshes) G3DFreeMesh(mesh);
+    if (Started) G3DStop(Form);
   }
 
   bool Run(const Line& line, std::string& error) {
@@ -115,7 +116,9 @@ public:
     if (op == "start") {
       if (!ints(1, 2) || n[0] <= 0 || n[1] <= 0 || n[0] > 8192 || n[1] > 8192)
         return Fail(error, "expected: start W H (1..8192)");
-      G3DStart(n[0], n[1], G, &Target);
+      Form = Target.Open(n[0], n[1], error);
+      if (!Form) return false;
+      G3DStart(n[0], n[1], G, Form);
       Started = true;
     } else if (op == "textures" && w.size() == 2) {
       G3DLoadTextureList(w[1], G);
@@ -124,7 +127,7 @@ public:
     } else if (op == "fonts" && w.size() == 1) {
       G3DLoadFonts(G);
     } else if (op == "palette" && w.size() == 1) {
-      G3DSetPalette(&Target, G);
+      G3DSetPalette(Form, G);
     } else if (op == "fog" && ints(1, 3)) {
       G3DSetFogColour(G, n[0], n[1], n[2]);
     } else if (op == "clear" && ints(1, 1) && n[0] >= 0 && n[0] <= 255) {
@@ -155,19 +158,16 @@ public:
       DrawText(line.Quoted, font, x, y, G);
     } else if (op == "stereo" && ints(1, 7)) {
       const auto byte = [&](int k) { return static_cast<uint8_t>(n[k]); };
-      G3DStereoOn(byte(0), byte(1), byte(2), byte(3), byte(4), byte(5), n[6], G, &Target);
+      G3DStereoOn(byte(0), byte(1), byte(2), byte(3), byte(4), byte(5), n[6], G, Form);
     } else if (op == "stereo-off" && w.size() == 1) {
-      G3DStereoOff(G, &Target);
+      G3DStereoOff(G, Form);
     } else if (op == "level" && (w.size() == 3 && w[2] == "start")) {
       if (!QueueLevel(G, w[1], true, 0, 0, 0, 0, 0, 0, error)) return false;
     } else if (op == "level" && ints(2, 6)) {
       if (!QueueLevel(G, w[1], false, n[0], n[1], n[2], n[3], n[4], n[5], error)) return false;
     } else if (op == "show" && w.size() == 1) {
-      G3DShowFrame(&Target, false, 0, 0, G.Width, G.Height, G);
-      Frame.Width = Target.Width;
-      Frame.Height = Target.Height;
-      Frame.Pixels = Target.Pixels;
-      Frame.Palette = Target.Palette;
+      G3DShowFrame(Form, false, 0, 0, G.Width, G.Height, G);
+      Target.Keep();
       Shown = true;
     } else {
       return Fail(error, "unknown command or wrong arguments: " + op);
@@ -183,9 +183,9 @@ private:
     return false;
   }
 
-  IndexedImage& Frame;
+  SceneTarget& Target;
+  Surface* Form = nullptr;
   G3DStuff G;
-  HeadlessSurface Target;
   std::map<std::string, MeshStuff*> Meshes;
   bool Started = false;
   int32_t Slot = 0;
@@ -193,10 +193,10 @@ private:
 
 } // namespace
 
-bool RunScene(const std::string& text, IndexedImage& frame, std::string& error) {
+bool RunScene(const std::string& text, SceneTarget& target, std::string& error) {
   HeadlessHost host; // engine failures become exceptions with the engine's message
   for (PictureStuff& picture : Pictures) picture = PictureStuff{};
-  Runner runner(frame);
+  Runner runner(target);
   std::istringstream in(text);
   std::string raw;
   for (int number = 1; std::getline(in, raw); ++number) {
@@ -217,4 +217,30 @@ bool RunScene(const std::string& text, IndexedImage& frame, std::string& error) 
     return false;
   }
   return true;
+}
+
+namespace {
+
+// 8-bit frames kept with their palette.
+class IndexedTarget : public SceneTarget {
+public:
+  explicit IndexedTarget(IndexedImage& frame) : Frame(frame) {}
+  Surface* Open(int32_t, int32_t, std::string&) override { return &Headless; }
+  void Keep() override {
+    Frame.Width = Headless.Width;
+    Frame.Height = Headless.Height;
+    Frame.Pixels = Headless.Pixels;
+    Frame.Palette = Headless.Palette;
+  }
+
+private:
+  IndexedImage& Frame;
+  HeadlessSurface Headless;
+};
+
+} // namespace
+
+bool RunScene(const std::string& text, IndexedImage& frame, std::string& error) {
+  IndexedTarget target(frame);
+  return RunScene(text, target, error);
 }
