@@ -6,35 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "media/content_path.h"
 #include "support/temp_dir.h"
+#include "tests/engine/golden_scenes.h"
 #include "tests/engine/test_content.h"
 #include "tools/render/indexed_png.h"
 #include "tools/render/scene_script.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::vector<fs::path> Scenes() {
-  std::vector<fs::path> scenes;
-  for (const auto& entry : fs::directory_iterator(fs::path(VORLIN_TESTS_DIR) / "golden"))
-    if (entry.path().extension() == ".scene") scenes.push_back(entry.path());
-  std::sort(scenes.begin(), scenes.end());
-  return scenes;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-} // namespace
 
 TEST(Golden, EverySceneMatchesItsImage) {
   TempDir content;
@@ -44,13 +24,13 @@ TEST(Golden, EverySceneMatchesItsImage) {
   const char* keep = std::getenv("VORLIN_GOLDEN_OUT");
   if (keep) WriteTestContent((fs::path(keep) / "content").string());
 
-  const auto scenes = Scenes();
+  const auto scenes = GoldenScenes();
   ASSERT_GE(scenes.size(), 10u);
   for (const fs::path& scene : scenes) {
     SCOPED_TRACE(scene.filename().string());
     IndexedImage frame;
     std::string error;
-    ASSERT_TRUE(RunScene(ReadText(scene), frame, error)) << error;
+    ASSERT_TRUE(RunScene(ReadSceneText(scene), frame, error)) << error;
     fs::path golden = scene;
     golden.replace_extension(".png");
     if (keep) WriteIndexedPng((fs::path(keep) / golden.filename()).string(), frame);

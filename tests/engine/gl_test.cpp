@@ -1,0 +1,299 @@
+// The OpenGL back-end drawing offscreen: blending only below opacity 1, flat faces in corner
+// 1's colour, the field and aspect of the view, the colour-mask stereoscopic mode, padded
+// pictures, presentation into a larger drawable, a new context, and no context at all.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/g3d.h"
+#include "engine/mesh.h"
+#include "host/headless/headless_host.h"
+#include "host/sdl/sdl_gl_surface.h"
+#include "media/content_path.h"
+#include "support/temp_dir.h"
+#include "tests/engine/test_content.h"
+
+namespace {
+
+struct Rgb {
+  int R, G, B;
+};
+
+// One square facing the camera at z = 0, size units wide, of one material and kind.
+MeshStuff* Square(int32_t size, uint16_t material, uint16_t kind) {
+  MeshStuff* mesh = nullptr;
+  G3DNewMesh(mesh, 3, 1);
+  const int32_t h = size / 2;
+  const int32_t xs[4] = {-h, h, h, -h}, ys[4] = {h, h, -h, -h};
+  for (int i = 0; i < 4; ++i) mesh->X[i] = xs[i], mesh->Y[i] = ys[i], mesh->Z[i] = 0;
+  mesh->Faces[0] = {0, 1, 2, material, 0, 0, kind, 0};
+  mesh->Faces[1] = {0, 2, 3, material, 1, 0, kind, 0};
+  return mesh;
+}
+
+class GlEngine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    WriteTestContent(Content.Path.string());
+    SetContentRoot(Content.Path.string());
+    for (PictureStuff& picture : Pictures) picture = PictureStuff{};
+    Start(160, 120);
+  }
+  void TearDown() override {
+    G3DStop(Form.get());
+    for (MeshStuff*& mesh : Meshes) G3DFreeMesh(mesh);
+  }
+
+  void Start(int32_t width, int32_t height) {
+    if (!Form)
+      Form = std::make_unique<SdlOffscreenSurface>(width, height);
+    else
+      Form->Resize(width, height);
+    G3DStart(width, height, G, Form.get());
+    G3DLoadTextureList("TEST.LST", G);
+  }
+  MeshStuff* Keep(MeshStuff* mesh) {
+    Meshes.push_back(mesh);
+    return mesh;
+  }
+  void Show() { G3DShowFrame(Form.get(), false, 0, 0, G.Width, G.Height, G); }
+  Rgb At(int32_t x, int32_t y) const {
+    const uint8_t* p = &Form->Rgb[(static_cast<size_t>(y) * Form->Width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+  Rgb MainColour(int index) const {
+    return {G.MainPalette[index], G.MainPalette[256 + index], G.MainPalette[512 + index]};
+  }
+
+  HeadlessHost Host;
+  TempDir Content;
+  G3DStuff G;
+  std::unique_ptr<SdlOffscreenSurface> Form;
+  std::vector<MeshStuff*> Meshes;
+};
+
+void ExpectNear(const Rgb& got, const Rgb& want, int tolerance = 3) {
+  EXPECT_NEAR(got.R, want.R, tolerance);
+  EXPECT_NEAR(got.G, want.G, tolerance);
+  EXPECT_NEAR(got.B, want.B, tolerance);
+}
+
+} // namespace
+
+// Texture 2 shows the keyed image: colour 0 round a disc. Drawn as an unkeyed face, its
+// colour 0 shows black at opacity 1; at 0.99 it is blended away but still writes depth.
+TEST_F(GlEngine, OpacityOneDrawsWithoutBlendingAndBelowItColourZeroVanishesButHides) {
+  MeshStuff* plain = Keep(Square(1000, 2, KindTextured));
+  MeshStuff* behind = Keep(Square(8000, 9, KindFlat));
+  const Rgb grey = MainColour(230);
+  for (const int32_t transparency : {0, 1}) {
+    SCOPED_TRACE(transparency);
+    G3DClearScreen(230, G);
+    G3DSetCamera(0, 0, -2000, 0, 0, 0, G);
+    G3DAddMesh(plain, 0, 0, 0, 0, 0, 0, 255, transparency, G);
+    G3DRenderFaces(G);
+    // A second pass without a new camera keeps the depth of the first: the far square
+    // only shows where nothing nearer was drawn.
+    G3DAddMesh(behind, 0, 0, 400, 0, 0, 0, 255, 0, G);
+    G3DRenderFaces(G);
+    Show();
+    const Rgb corner = At(80 - 20, 60 - 20); // inside the square, outside the disc
+    if (transparency == 0)
+      ExpectNear(corner, {0, 0, 0});
+    else
+      ExpectNear(corner, grey);
+    // Beyond the near square the far one shows.
+    const Rgb outside = At(3, 3);
+    EXPECT_GT(std::abs(outside.R - grey.R) + std::abs(outside.G - grey.G) +
+                  std::abs(outside.B - grey.B),
+              30);
+  }
+}
+
+// The triangle's corner 1 is its lower left. A light there lights the whole face; a light
+// at corner 2 (the top) leaves it black, however bright that corner is.
+TEST_F(GlEngine, AFlatFaceLitDifferentlyAtItsCornersShowsCornerOnesColour) {
+  MeshStuff* triangle = nullptr;
+  G3DNewMesh(triangle, 2, 0);
+  Keep(triangle);
+  const int32_t xs[3] = {-300, 0, 300}, ys[3] = {-200, 250, -200};
+  for (int i = 0; i < 3; ++i) triangle->X[i] = xs[i], triangle->Y[i] = ys[i], triangle->Z[i] = 0;
+  triangle->Faces[0] = {0, 1, 2, 20, 0, 0, KindFlat, 0};
+  const Palette colours = TestColourPalette();
+  const double lit = 1.0 - 1.0 / 100; // a light of radius 99 at the corner itself
+  const Rgb full{static_cast<int>(colours[20] / 256.0 * lit * 255),
+                 static_cast<int>(colours[256 + 20] / 256.0 * lit * 255),
+                 static_cast<int>(colours[512 + 20] / 256.0 * lit * 255)};
+  struct Case {
+    int32_t LightX, LightY;
+    Rgb Want;
+  } cases[] = {{-300, -200, full}, {0, 250, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    G3DClearScreen(230, G);
+    G3DSetCamera(0, 0, -800, 0, 0, 0, G);
+    G3DAddLight(c.LightX, c.LightY, 0, G, 99);
+    G3DAddMesh(triangle, 0, 0, 0, 0, 0, 0, 0, 0, G);
+    G3DRenderFaces(G);
+    Show();
+    // Near each corner and in the middle: one colour.
+    for (const auto& [x, y] : {std::pair{50, 80}, {80, 40}, {110, 80}, {80, 70}}) {
+      SCOPED_TRACE(std::to_string(c.LightX) + " at " + std::to_string(x) + "," + std::to_string(y));
+      ExpectNear(At(x, y), c.Want, 4);
+    }
+  }
+}
+
+TEST_F(GlEngine, TheFieldIs68DegreesWithTheViewsAspect) {
+  struct Case {
+    int32_t Width, Height;
+    double Aspect;
+  } cases[] = {{640, 480, 4.0 / 3.0}, {320, 200, 1.6}};
+  // The field is atan(2.5) turned into degrees with 3.1415 for pi: 68.2 degrees.
+  const double scale = 1.0 / std::tan(std::atan(2.5) * M_PI / 3.1415 / 2);
+  EXPECT_NEAR(scale, 1.4757, 2e-3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Width);
+    Start(c.Width, c.Height);
+    G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+    GLfloat m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_NEAR(m[5], scale, 2e-3);
+    EXPECT_NEAR(m[0], scale / c.Aspect, 2e-3);
+    // The engine's axes are left-handed: +x world is the right of the screen.
+    EXPECT_GT(m[0], 0);
+  }
+}
+
+TEST_F(GlEngine, StereoDrawsTheCameraInRedAndTheOtherEyeInGreenOrBlue) {
+  const Palette colours = TestColourPalette();
+  uint16_t bright = 1;
+  while (colours[bright] < 120 || colours[256 + bright] < 120 || colours[512 + bright] < 120)
+    ++bright;
+  MeshStuff* square = Keep(Square(400, bright, KindFlat));
+  struct Case {
+    uint8_t Colours[6];
+    bool Green; // the second eye's channel
+  } cases[] = {{{0, 230, 0, 255, 0, 0}, true},
+               {{255, 0, 0, 0, 255, 255}, false},
+               {{7, 1, 7, 7, 7, 7}, true}}; // only whether G1 is zero counts
+  for (const Case& c : cases) {
+    const uint8_t* k = c.Colours;
+    G3DStereoOn(k[0], k[1], k[2], k[3], k[4], k[5], 30, G, Form.get());
+    G3DClearScreen(0, G);
+    G3DSetCamera(0, 0, -300, 0, 0, 0, G);
+    G3DAddMesh(square, 0, 0, 0, 0, 0, 0, 255, 0, G);
+    G3DRenderFaces(G);
+    Show();
+    G3DStereoOff(G, Form.get());
+    int redOnly = 0, otherOnly = 0, wrong = 0;
+    for (int32_t y = 0; y < 120; ++y)
+      for (int32_t x = 0; x < 160; ++x) {
+        const Rgb p = At(x, y);
+        const int other = c.Green ? p.G : p.B, unused = c.Green ? p.B : p.G;
+        if (unused > 0) ++wrong;
+        if (p.R > 0 && other == 0) ++redOnly;
+        if (p.R == 0 && other > 0) ++otherOnly;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(redOnly, 20);
+    EXPECT_GT(otherOnly, 20);
+  }
+  // Off again, all channels are drawn.
+  G3DClearScreen(0, G);
+  G3DSetCamera(0, 0, -300, 0, 0, 0, G);
+  G3DAddMesh(square, 0, 0, 0, 0, 0, 0, 255, 0, G);
+  G3DRenderFaces(G);
+  Show();
+  const Rgb centre = At(80, 60);
+  EXPECT_GT(centre.R, 100);
+  EXPECT_GT(centre.G, 100);
+  EXPECT_GT(centre.B, 100);
+}
+
+TEST_F(GlEngine, PicturesArePaddedToPowersOfTwoWithTheirExtents) {
+  G3DLoadPicture(0, "PIC.PCX", G);
+  G3DCutPicture(0, 2, 2, 3, 7, 10);
+  const PictureStuff& cell = Pictures[10];
+  EXPECT_EQ(cell.Width, 3);
+  EXPECT_EQ(cell.Height, 7);
+  EXPECT_FLOAT_EQ(cell.UExtent, 0.75f);
+  EXPECT_FLOAT_EQ(cell.VExtent, 0.875f);
+  EXPECT_EQ(cell.Pixels.size(), 4u * 8 * 4);
+  EXPECT_NE(cell.Texture, 0u);
+  EXPECT_FLOAT_EQ(Pictures[0].UExtent, 1.0f);
+  EXPECT_FLOAT_EQ(Pictures[0].VExtent, 1.0f);
+  // Drawn over the whole view, its colour 0 frame stays invisible even unkeyed.
+  G3DClearScreen(230, G);
+  G3DDrawPicture(0, false, 0, 0, 0, 1, 1, G);
+  Show();
+  ExpectNear(At(2, 2), MainColour(230));
+  EXPECT_GT(std::abs(At(80, 60).R - MainColour(230).R) + std::abs(At(80, 60).G - MainColour(230).G),
+            10);
+}
+
+// A drawable larger than the view: the frame goes where the game presents it, and the rest
+// of the drawable is black rather than whatever earlier frames left.
+TEST_F(GlEngine, AViewInALargerDrawableIsPresentedAtItsRectangle) {
+  Form->Resize(200, 150);
+  G3DStart(100, 50, G, Form.get());
+  G3DClearScreen(230, G);
+  G3DShowFrame(Form.get(), false, 50, 50, 100, 50, G);
+  // The viewport set on presenting holds from the next frame on.
+  G3DClearScreen(230, G);
+  G3DShowFrame(Form.get(), false, 50, 50, 100, 50, G);
+  ASSERT_EQ(Form->Width, 100);
+  ExpectNear(At(0, 0), MainColour(230));
+  ExpectNear(At(99, 49), MainColour(230));
+  Form->PresentGl(0, 0, 200, 150);
+  ExpectNear(At(10, 10), {0, 0, 0});
+  ExpectNear(At(60, 60), MainColour(230));
+  ExpectNear(At(190, 140), {0, 0, 0});
+}
+
+// Stopped, with its context gone: a new context gets every texture and picture again.
+TEST_F(GlEngine, ANewContextGetsTheTexturesAndPicturesAgain) {
+  G3DLoadPicture(3, "PIC.PCX", G);
+  G3DStop(Form.get());
+  Form.reset();
+  Form = std::make_unique<SdlOffscreenSurface>(160, 120);
+  G3DStart(160, 120, G, Form.get());
+  MeshStuff* quad = Keep(Square(1000, 1, KindTextured));
+  G3DClearScreen(0, G);
+  G3DSetCamera(0, 0, -700, 0, 0, 0, G);
+  G3DAddMesh(quad, 0, 0, 0, 0, 0, 0, 255, 0, G);
+  G3DRenderFaces(G);
+  G3DDrawPicture(3, true, 0, 0, 0, 0.5f, 0.5f, G);
+  Show();
+  const Rgb face = At(120, 100), picture = At(40, 30);
+  EXPECT_GT(face.R + face.G + face.B, 60);
+  EXPECT_GT(picture.R + picture.G + picture.B, 60);
+}
+
+// A surface without a context: every operation is safe and draws nothing.
+TEST(GlEngineWithoutContext, EveryOperationDoesNothing) {
+  HeadlessHost host;
+  TempDir content;
+  WriteTestContent(content.Path.string());
+  SetContentRoot(content.Path.string());
+  Surface none;
+  G3DStuff g;
+  G3DStart(64, 48, g, &none);
+  G3DLoadTextureList("TEST.LST", g);
+  G3DLoadPicture(1, "PIC.PCX", g);
+  G3DLoadFonts(g);
+  MeshStuff* quad = Square(100, 1, KindTextured);
+  G3DSetFogColour(g, 10, 20, 30);
+  G3DClearScreen(1, g);
+  G3DSetCamera(0, 0, -300, 0, 0, 0, g);
+  G3DAddMesh(quad, 0, 0, 0, 0, 0, 0, 255, 0, g);
+  EXPECT_EQ(g.FaceCount, 2);
+  G3DRenderFaces(g);
+  EXPECT_EQ(g.FaceCount, 0);
+  DrawText("HELLO", 1, 0.1f, 0.1f, g);
+  G3DStereoOn(0, 230, 0, 255, 0, 0, 30, g, &none);
+  G3DShowFrame(&none, false, 0, 0, 64, 48, g);
+  G3DStop(&none);
+  G3DFreeMesh(quad);
+}
