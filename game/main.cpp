@@ -50,7 +50,11 @@ const char* const Usage =
     "  --help           this text\n"
     "  --version        the version\n"
     "Keys: arrows walk and turn, Space jumps, Ctrl looks, Shift digs, pushes and pulls,\n"
-    "Esc opens the options; F1 shows the option keys.\n";
+    "Esc opens the options; F1 shows the option keys.\n"
+    "Exit status 3: the window's display cannot be made here.\n";
+
+// The exit status when the window's surface cannot be made (./play then starts vorlin-soft).
+constexpr int NoSurfaceStatus = 3;
 
 SdlHost* Sdl = nullptr;
 
@@ -126,7 +130,7 @@ int main(int argc, char** argv) {
                    Program, e.what());
     else
       std::fprintf(stderr, "%s: %s\n", Program, e.what());
-    return 1;
+    return NoSurfaceStatus;
   }
   Sdl = sdl.get();
   SdlSoundDevice sound;

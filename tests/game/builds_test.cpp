@@ -1,0 +1,57 @@
+// The game's builds as programs: one body under each name, and the OpenGL build's way out
+// when it gets no context.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct ProgramRun {
+  int Status; // -1 when the program did not end by itself (a crash)
+  std::string Output;
+};
+
+ProgramRun Program(const std::string& command, const TempDir& dir) {
+  const std::string log = dir / "log.txt";
+  const int status = std::system((command + " > " + log + " 2>&1").c_str());
+  std::ifstream in(log);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+} // namespace
+
+TEST(GameBuilds, EachBuildNamesItself) {
+  TempDir dir;
+  for (const std::string name : {"vorlin-soft", "vorlin-gl"}) {
+    const std::string bin = std::string(VORLIN_BIN_DIR) + "/" + name;
+    const ProgramRun version = Program(bin + " --version", dir);
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Output.rfind(name + " ", 0), 0u) << version.Output;
+    const ProgramRun help = Program(bin + " --help", dir);
+    EXPECT_EQ(help.Output.rfind("usage: " + name + " [options]", 0), 0u) << help.Output;
+    const ProgramRun bad = Program(bin + " --nonsense", dir);
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_EQ(bad.Output.rfind(name + ": bad argument '--nonsense'", 0), 0u) << bad.Output;
+  }
+}
+
+// SDL's dummy video driver has no OpenGL at all.
+TEST(GameBuilds, WithoutOpenGLTheGlBuildSaysSoInOneLineAndEnds) {
+  TempDir dir;
+  const ProgramRun run =
+      Program("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(VORLIN_BIN_DIR) +
+                  "/vorlin-gl --data " VORLIN_DATA_DIR,
+              dir);
+  EXPECT_EQ(run.Status, 3);
+  ASSERT_FALSE(run.Output.empty());
+  EXPECT_EQ(run.Output.find('\n'), run.Output.size() - 1) << run.Output;
+  EXPECT_EQ(run.Output.rfind("vorlin-gl: OpenGL does not work here", 0), 0u) << run.Output;
+  EXPECT_NE(run.Output.find("play vorlin-soft instead"), std::string::npos);
+}
