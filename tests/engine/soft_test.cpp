@@ -443,42 +443,76 @@ TEST_F(Soft, TwoInstancesSideBySide) {
   G3DFreeMesh(flat);
 }
 
-// Random meshes with coordinates up to the 32-bit limits, any kind, material and
-// transparency, from random cameras into views of odd sizes: nothing is written outside
-// the bitmaps (the sanitizer build checks it) and nothing crashes.
-TEST_F(Soft, SurvivesAnyMeshAndCamera) {
-  std::mt19937 random(11);
+// One round of random drawing: a mesh of 8 vertices and 20 faces with coordinates up to
+// `range`, any kind, material, light and transparency, lit by random lights, sometimes in
+// stereo and under a picture; the frame is presented to Screen. With `behind` the camera
+// looks along +z with no picture and no stereo, and the mesh lies wholly behind it.
+void DrawRandomRound(int round, bool behind, G3DStuff& G, HeadlessSurface& Screen) {
+  std::mt19937 random(11 + round);
   const auto any = [&](int32_t range) {
     return static_cast<int32_t>(static_cast<int64_t>(random() % (2ull * range + 1)) - range);
   };
   const int32_t ranges[] = {300, 5000, 100000, 2000000000};
   const std::array<int32_t, 2> sizes[] = {{64, 48}, {7, 3}, {1, 1}, {30, 17}};
-  G3DLoadPicture(0, "PIC.PCX", G);
-  for (int round = 0; round < 200; ++round) {
-    const auto size = sizes[round % 4];
-    G3DStart(size[0], size[1], G, &Screen);
-    G3DClearScreen(5, G);
-    const int32_t range = ranges[random() % 4];
-    std::vector<std::array<int32_t, 3>> vertices(8);
-    for (auto& v : vertices) v = {any(range), any(range), any(range)};
-    std::vector<FaceStuff> faces(20);
-    for (FaceStuff& f : faces)
-      f = {static_cast<uint16_t>(random() % 9), static_cast<uint16_t>(random() % 9),
-           static_cast<uint16_t>(random() % 9), static_cast<uint16_t>(random()),
-           static_cast<uint16_t>(random() % 3), static_cast<uint16_t>(random() % 2),
-           static_cast<uint16_t>(random() % 5), static_cast<uint16_t>(random() % 120)};
-    MeshStuff* mesh = MakeMesh(vertices, faces);
-    G3DSetCamera(any(range), any(range), any(range), any(32768), any(32768), any(32768), G);
-    for (int i = 0; i < 3; ++i) G3DAddLight(any(range), any(range), any(range), G, any(range));
-    if (round % 5 == 0) G3DStereoOn(255, 0, 0, 0, 255, 255, any(range), G, &Screen);
+  const auto size = sizes[round % 4];
+  G3DStart(size[0], size[1], G, &Screen);
+  G3DClearScreen(5, G);
+  const int32_t range = behind ? ranges[random() % 3] : ranges[random() % 4];
+  std::vector<std::array<int32_t, 3>> vertices(8);
+  for (auto& v : vertices) v = {any(range), any(range), any(range)};
+  std::vector<FaceStuff> faces(20);
+  for (FaceStuff& f : faces)
+    f = {static_cast<uint16_t>(random() % 9), static_cast<uint16_t>(random() % 9),
+         static_cast<uint16_t>(random() % 9), static_cast<uint16_t>(random()),
+         static_cast<uint16_t>(random() % 3), static_cast<uint16_t>(random() % 2),
+         static_cast<uint16_t>(random() % 5), static_cast<uint16_t>(random() % 120)};
+  MeshStuff* mesh = MakeMesh(vertices, faces);
+  const int32_t cx = any(range), cy = any(range), cz = any(range);
+  if (behind)
+    G3DSetCamera(cx, cy, cz, 0, 0, 0, G);
+  else
+    G3DSetCamera(cx, cy, cz, any(32768), any(32768), any(32768), G);
+  for (int i = 0; i < 3; ++i) G3DAddLight(any(range), any(range), any(range), G, any(range));
+  const bool stereo = !behind && round % 5 == 0;
+  if (stereo) G3DStereoOn(255, 0, 0, 0, 255, 255, any(range), G, &Screen);
+  if (behind)
+    G3DAddMesh(mesh, any(range), any(range), cz - 2 * range - 10, 0, 0, 0, any(400), any(150), G);
+  else
     G3DAddMesh(mesh, any(range), any(range), any(range), any(32768), any(32768), any(32768),
                any(400), any(150), G);
-    G3DRenderFaces(G);
+  G3DRenderFaces(G);
+  if (!behind)
     G3DDrawPicture(0, round % 2, any(150), any(3) * 0.7f, any(3) * 0.7f, any(4) * 0.9f,
                    any(4) * 0.9f, G);
-    G3DShowFrame(&Screen, round % 3 == 0, 0, 0, size[0], size[1], G);
-    G3DStereoOff(G, &Screen);
-    G3DFreeMesh(mesh);
+  G3DShowFrame(&Screen, round % 3 == 0, 0, 0, size[0], size[1], G);
+  if (stereo) G3DStereoOff(G, &Screen);
+  G3DFreeMesh(mesh);
+}
+
+// Random meshes, up to the 32-bit limits, from random cameras into views of odd sizes.
+// Besides not writing outside the bitmaps (the sanitizer build checks that), the pictures
+// must hold: every frame has its view's size, a mesh behind the camera leaves the view
+// cleared, the rounds in view draw something, and a round drawn again gives the same
+// picture (nothing depends on memory left from an earlier round).
+TEST_F(Soft, SurvivesAnyMeshAndCamera) {
+  G3DLoadPicture(0, "PIC.PCX", G);
+  int drew = 0, inView = 0;
+  for (int round = 0; round < 200; ++round) {
+    const bool behind = round % 7 == 3;
+    DrawRandomRound(round, behind, G, Screen);
+    ASSERT_EQ(Screen.Width, G.Width) << round;
+    ASSERT_EQ(Screen.Height, G.Height) << round;
+    const std::vector<uint8_t> picture = Screen.Pixels;
+    const bool cleared =
+        std::all_of(picture.begin(), picture.end(), [](uint8_t c) { return c == 5; });
+    if (behind) {
+      EXPECT_TRUE(cleared) << "round " << round << " drew what lies behind the camera";
+    } else {
+      ++inView;
+      drew += !cleared;
+    }
+    DrawRandomRound(round, behind, G, Screen);
+    EXPECT_EQ(Screen.Pixels, picture) << "round " << round << " drawn again";
   }
-  EXPECT_EQ(Screen.Presents, 200);
+  EXPECT_GT(drew, inView / 5); // 45 of 171 rounds in view reach the picture
 }

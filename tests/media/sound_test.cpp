@@ -92,6 +92,8 @@ protected:
 
 } // namespace
 
+// Worked by hand with the hearing range 8192: att = 10000 - dist * 10000 / 8192, volume
+// = att * (Volume / 2 + 384) / 512 - 10000, pan = 4 * cx within +-10000.
 TEST_F(SoundTest, VolumeAndPanFollowDistanceAndSide) {
   LoadSound("BEEP.WAV", Beep);
   ASSERT_NE(Beep->Buffer, nullptr);
@@ -101,18 +103,16 @@ TEST_F(SoundTest, VolumeAndPanFollowDistanceAndSide) {
       {0, 0, 254, -20, 0},                                   // at the camera
       {0, 0, 0, -2500, 0},        {0, 8192, 200, -10000, 0}, // at the hearing range: silent
       {0, 8192, 255, 0, 0},                                  // unless at full volume
-      {1000, 0, 254, 0, 4000},                               // to the right
-      {-5000, 0, 254, 0, -10000},
+      {1000, 0, 254, -1238, 4000},    // att 10000 - 1220 = 8780; 8780 * 511 / 512 = 8762
+      {-5000, 0, 254, -6111, -10000}, // att 10000 - 6103 = 3897; 3897 * 511 / 512 = 3889
+      {3000, 4000, 254, -6111, 10000}, // 5000 away on the diagonal, far to the right
+      {0, 2048, 100, -3643, 0},        // att 10000 - 2500 = 7500; 7500 * 434 / 512 = 6357
   };
   for (const Case& c : cases) {
     for (auto& [n, v] : Device.Voices) v.Playing = false;
     PlaySoundAt(c.x, 0, c.z, c.volume, Beep, G);
     const FakeDevice::Voice& v = Device.Voices[0];
-    const int32_t att = 10000 - (std::abs(c.x) + c.z) * 10000 / 8192;
-    const int32_t expected = c.expectedVolume != 0 || c.volume == 255
-                                 ? c.expectedVolume
-                                 : std::max(att, 0) * (c.volume / 2 + 384) / 512 - 10000;
-    EXPECT_EQ(v.Volume, expected) << c.x << "," << c.z << " v" << c.volume;
+    EXPECT_EQ(v.Volume, c.expectedVolume) << c.x << "," << c.z << " v" << c.volume;
     EXPECT_EQ(v.Pan, c.expectedPan) << c.x << "," << c.z;
   }
 }
