@@ -527,13 +527,14 @@ TEST(ContentBuilder, AnimationsTakeAVisibleFractionOfASecond) {
     EXPECT_GE(ms, 300) << object << " is over before the eye can follow it";
     EXPECT_LE(ms, 1500) << object << " keeps the player waiting";
   }
-  // Pick-ups turn round once in two to five seconds.
-  for (const char* flag : {"LINGOT", "1UP", "TIMER"})
+  // Pick-ups turn round once in two to five seconds; a lift goes up and down in two to ten,
+  // so what stands on it rides rather than jitters.
+  for (const char* flag : {"LINGOT", "1UP", "TIMER", "ANIMATECOLLISION"})
     for (auto& [section, keys] : bank)
       if (keys[flag] == "TRUE") {
         const double ms = frames(section) * 10000.0 / speed(section);
         EXPECT_GE(ms, 2000) << section;
-        EXPECT_LE(ms, 5000) << section;
+        EXPECT_LE(ms, std::string(flag) == "ANIMATECOLLISION" ? 10000 : 5000) << section;
       }
 }
 
