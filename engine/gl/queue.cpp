@@ -17,44 +17,77 @@ namespace {
 constexpr GLfloat FirstHalf[3][2] = {{0.005f, 0.005f}, {0.995f, 0.005f}, {0.995f, 0.995f}};
 constexpr GLfloat SecondHalf[3][2] = {{0.995f, 0.995f}, {0.005f, 0.995f}, {0.005f, 0.005f}};
 
-// One queued face; (dx, dz) moves every corner (the second eye).
-void DrawQueuedFace(const QueuedFaceStuff& q, float dx, float dz) {
-  if (q.Opacity == 1.0f)
-    glDisable(GL_BLEND);
-  else
-    glEnable(GL_BLEND);
-  if (q.Flat) {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_ALPHA_TEST);
-    const float lit = 1.0f - q.Shade[0];
-    glColor4f(lit * q.R, lit * q.G, lit * q.B, q.Opacity);
-    glBegin(GL_TRIANGLES);
-    for (int k = 0; k < 3; ++k)
-      glVertex3f((q.X[k] + dx) / VertexScale, q.Y[k] / VertexScale, (q.Z[k] + dz) / VertexScale);
-    glEnd();
-    return;
+// The states a face asks for. Runs of faces that ask for the same are sent in one
+// glBegin/glEnd, which keeps the sorted order while sparing the driver a state change per
+// triangle.
+struct FaceState {
+  bool Blend = false, Textured = false, AlphaTest = false;
+  GLuint Texture = 0;
+  bool operator==(const FaceState&) const = default;
+};
+
+FaceState StateOf(const QueuedFaceStuff& q) {
+  FaceState s;
+  s.Blend = q.Opacity != 1.0f; // opacity exactly 1 draws without blending
+  s.Textured = !q.Flat;
+  if (s.Textured) {
+    s.AlphaTest = q.Keyed;
+    const GlShared& gl = Gl();
+    const bool known = q.Image >= 0 && q.Image < static_cast<int32_t>(gl.TextureNames.size());
+    s.Texture = known ? gl.TextureNames[q.Image] : 0;
   }
-  glEnable(GL_TEXTURE_2D);
-  if (q.Keyed)
+  return s;
+}
+
+void Apply(const FaceState& s) {
+  if (s.Blend)
+    glEnable(GL_BLEND);
+  else
+    glDisable(GL_BLEND);
+  if (s.Textured)
+    glEnable(GL_TEXTURE_2D);
+  else
+    glDisable(GL_TEXTURE_2D);
+  if (s.AlphaTest)
     glEnable(GL_ALPHA_TEST);
   else
     glDisable(GL_ALPHA_TEST);
-  const GlShared& gl = Gl();
-  const bool known = q.Image >= 0 && q.Image < static_cast<int32_t>(gl.TextureNames.size());
-  glBindTexture(GL_TEXTURE_2D, known ? gl.TextureNames[q.Image] : 0);
+  if (s.Textured) glBindTexture(GL_TEXTURE_2D, s.Texture);
+}
+
+// One queued face inside glBegin(GL_TRIANGLES); (dx, dz) moves every corner (the second
+// eye). A flat face takes corner 1's shade for all three corners.
+void SendFace(const QueuedFaceStuff& q, float dx, float dz) {
   const GLfloat(*uv)[2] = q.FirstHalf ? FirstHalf : SecondHalf;
-  glBegin(GL_TRIANGLES);
   for (int k = 0; k < 3; ++k) {
-    const float lit = 1.0f - q.Shade[k];
-    glColor4f(lit, lit, lit, q.Opacity);
-    glTexCoord2f(uv[k][0], uv[k][1]);
+    if (q.Flat) {
+      const float lit = 1.0f - q.Shade[0];
+      glColor4f(lit * q.R, lit * q.G, lit * q.B, q.Opacity);
+    } else {
+      const float lit = 1.0f - q.Shade[k];
+      glColor4f(lit, lit, lit, q.Opacity);
+      glTexCoord2f(uv[k][0], uv[k][1]);
+    }
     glVertex3f((q.X[k] + dx) / VertexScale, q.Y[k] / VertexScale, (q.Z[k] + dz) / VertexScale);
   }
-  glEnd();
 }
 
 void DrawQueue(const G3DStuff& g, const G3DBackStuff& back, float dx, float dz) {
-  for (int32_t i = 0; i < g.FaceCount; ++i) DrawQueuedFace(back.Queue[g.DrawOrder[i].Face], dx, dz);
+  FaceState current;
+  bool open = false;
+  for (int32_t i = 0; i < g.FaceCount; ++i) {
+    const QueuedFaceStuff& q = back.Queue[g.DrawOrder[i].Face];
+    const FaceState wanted = StateOf(q);
+    if (!open || !(wanted == current)) {
+      if (open) glEnd();
+      Apply(wanted);
+      current = wanted;
+      glBegin(GL_TRIANGLES);
+      open = true;
+    }
+    SendFace(q, dx, dz);
+  }
+  if (open) glEnd();
 }
 
 } // namespace

@@ -107,6 +107,7 @@ struct SdlOffscreenSurface::Gl {
   void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
   const GLubyte*(APIENTRY* GetString)(GLenum);
   GLenum(APIENTRY* GetError)();
+  void(APIENTRY* Finish)();
 };
 
 namespace {
@@ -143,7 +144,7 @@ SdlOffscreenSurface::SdlOffscreenSurface(int32_t width, int32_t height, const Gl
                Look(Fn->CheckFramebufferStatus, "glCheckFramebufferStatus") &&
                Look(Fn->ReadPixels, "glReadPixels") && Look(Fn->PixelStorei, "glPixelStorei") &&
                Look(Fn->Viewport, "glViewport") && Look(Fn->GetString, "glGetString") &&
-               Look(Fn->GetError, "glGetError");
+               Look(Fn->GetError, "glGetError") && Look(Fn->Finish, "glFinish");
     if (!all) throw std::runtime_error("OpenGL has no framebuffer objects here");
     if (const GLubyte* v = Fn->GetString(GL_VERSION)) Version = reinterpret_cast<const char*>(v);
     MakeBuffers(width, height);
@@ -233,6 +234,10 @@ void SdlOffscreenSurface::PresentGl(int32_t x, int32_t y, int32_t width, int32_t
   const int32_t right = std::min(x + width, BufferWidth);
   const int32_t bottom = std::min(y + height, BufferHeight);
   ++Presents;
+  if (!KeepFrames) {
+    if (SDL_GL_GetCurrentContext() == Context) Fn->Finish();
+    return;
+  }
   Width = std::max(right - left, 0), Height = std::max(bottom - top, 0);
   Rgb.assign(static_cast<size_t>(Width) * Height * 3, 0);
   if (!Width || !Height || SDL_GL_GetCurrentContext() != Context) return;

@@ -56,6 +56,9 @@ public:
   void DrawableSize(int32_t& width, int32_t& height) override;
   void PresentGl(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
+  // Whether each presented frame is read back; otherwise presenting only waits until the
+  // frame is drawn (for measuring).
+  bool KeepFrames = true;
   // The last presented rectangle, top row first, 3 bytes a pixel.
   std::vector<uint8_t> Rgb;
   int32_t Width = 0, Height = 0;
