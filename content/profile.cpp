@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <strings.h>
 
@@ -45,11 +44,9 @@ bool ParseNumber(const std::string& text, int32_t& value) {
 bool ProfileFile::Load(const std::string& path) {
   Lines.clear();
   Index.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  Parse(text.str());
+  std::string text;
+  if (!ReadTextFile(path, text)) return false;
+  Parse(text);
   return true;
 }
 

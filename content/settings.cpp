@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "content/profile.h"
 #include "media/content_path.h"
+#include "media/files.h"
 #include "media/host.h"
 
 LevelListStuff LevelList;
@@ -163,12 +162,9 @@ void ListLevels() {
 
 void ReadCredits() {
   Credits.clear();
-  std::ifstream in(ContentPath("game.dat"), std::ios::binary);
-  if (!in)
+  std::string text;
+  if (!ReadTextFile(ContentPath("game.dat"), text))
     GetHost().Fatal("GAME: The file game.dat does not exist. Please re-install the application");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
   std::vector<std::string> lines;
   // A line ends at CR LF, CR or LF.
   size_t pos = 0;

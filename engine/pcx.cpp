@@ -47,13 +47,3 @@ PcxImage DecodePcx(const std::vector<uint8_t>& file) {
   return image;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  int64_t size = 0;
-  const FileHandle file = OpenForRead(path, size);
-  if (file == NoFile) return false;
-  bytes.assign(static_cast<size_t>(size > 0 ? size : 0), 0);
-  const int64_t got = ReadAt(file, 0, bytes.data(), size);
-  CloseFile(file);
-  bytes.resize(static_cast<size_t>(got > 0 ? got : 0));
-  return true;
-}

@@ -26,5 +26,3 @@ PcxImage DecodePcx(const std::vector<uint8_t>& file);
 // The Xmax field of a PCX header (0 when the data is too short to hold it).
 int32_t PcxXmax(const std::vector<uint8_t>& file);
 
-// Reads a whole file; false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);

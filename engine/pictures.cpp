@@ -5,6 +5,7 @@
 #include "engine/g3d.h"
 #include "engine/pcx.h"
 #include "media/content_path.h"
+#include "media/files.h"
 #include "media/host.h"
 
 std::array<PictureStuff, PictureCount> Pictures;

@@ -2,12 +2,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
+#include <sstream>
 
 #include "engine/backend.h"
 #include "engine/g3d.h"
 #include "engine/pcx.h"
 #include "media/content_path.h"
+#include "media/files.h"
 #include "media/host.h"
 
 namespace {
@@ -43,8 +44,10 @@ PcxImage LoadListImage(const std::string& name) {
 // Lines the list cannot use (no "=", an empty file name, no "-", numbers that are not
 // decimal or lie outside 0..32767) are skipped.
 void G3DLoadTextureList(const std::string& name, G3DStuff& g) {
-  std::ifstream list(ContentPath(name), std::ios::binary);
-  if (name.empty() || !list) GetHost().Fatal(G3DMissingMessage(MissingKind::TextureList, name));
+  std::string text;
+  if (name.empty() || !ReadTextFile(ContentPath(name), text))
+    GetHost().Fatal(G3DMissingMessage(MissingKind::TextureList, name));
+  std::istringstream list(text);
 
   BackBeginTextureList(g);
   g.LastTexture = 0;

@@ -2,9 +2,9 @@
 #include "media/wav.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
+
+#include "media/files.h"
 
 namespace {
 
@@ -41,11 +41,9 @@ bool FindChunk(const std::vector<uint8_t>& b, size_t begin, size_t end, const ch
 } // namespace
 
 TIWave::TIWave(const std::string& fileName) : FileName(fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw WaveError("mmioOpen Failed");
   std::vector<uint8_t> b;
   try {
-    b.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!ReadWholeFile(fileName, b)) throw WaveError("mmioOpen Failed");
   } catch (const std::bad_alloc&) {
     throw WaveError("Failed to allocate memory");
   }

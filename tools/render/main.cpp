@@ -2,11 +2,10 @@
 // PNG, indexed from the software back-end's frames, RGB from the OpenGL one's.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "media/content_path.h"
+#include "media/files.h"
 #include "tools/render/scene_script.h"
 #if VORLIN_RENDER_GL
 #include "tools/render/gl_target.h"
@@ -73,17 +72,15 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  std::ifstream file(scene, std::ios::binary);
-  if (!file) {
+  std::string text;
+  if (!ReadTextFile(scene, text)) {
     std::fprintf(stderr, "%s: cannot read %s\n", Program, scene.c_str());
     return 1;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
   SetContentRoot(data);
   std::string error;
   bool written = false;
-  if (!RenderScene(text.str(), out, error, written)) {
+  if (!RenderScene(text, out, error, written)) {
     std::fprintf(stderr, "%s: %s: %s\n", Program, scene.c_str(), error.c_str());
     return 1;
   }

@@ -2,9 +2,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "media/files.h"
 #include "tools/sim/sim.h"
 
 namespace {
@@ -75,15 +74,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!inputFile.empty()) {
-    std::ifstream in(inputFile);
-    if (!in) {
+    std::string text, error;
+    if (!ReadTextFile(inputFile, text)) {
       std::fprintf(stderr, "vorlin-sim: cannot read %s\n", inputFile.c_str());
       return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!ParseInputScript(text.str(), o.Input, error)) {
+    if (!ParseInputScript(text, o.Input, error)) {
       std::fprintf(stderr, "vorlin-sim: %s\n", error.c_str());
       return 1;
     }
