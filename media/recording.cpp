@@ -1,8 +1,13 @@
 // Recordings are text: one record a line, a letter and its numbers.
 #include "media/recording.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <sstream>
+
+#include "media/files.h"
 
 namespace {
 const char* const Signature = "vorlin-recording 1";
@@ -10,9 +15,39 @@ const char* const Signature = "vorlin-recording 1";
 
 RecordingHost::RecordingHost(Host& inner, const std::string& path,
                              const std::vector<std::string>& header)
-    : Inner(inner), Out(path) {
+    : Inner(inner) {
+  // A named pipe without a reader is refused rather than waited for.
+  File = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (File >= 0) fcntl(File, F_SETFL, fcntl(File, F_GETFL) & ~O_NONBLOCK);
   Out << Signature << '\n';
   for (const std::string& line : header) Out << "H " << line << '\n';
+  Flush();
+}
+
+RecordingHost::~RecordingHost() {
+  Flush();
+  if (File >= 0) close(File);
+}
+
+void RecordingHost::Flush() {
+  const std::string records = Out.str();
+  Out.str("");
+  if (File < 0 || Failed || records.empty()) return;
+  size_t done = 0;
+  while (done < records.size()) {
+    const ssize_t n = write(File, records.data() + done, records.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Failed = true;
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void RecordingHost::MarkFrame() {
+  Flush();
+  Out << "F\n";
 }
 
 int32_t RecordingHost::Tick() {
@@ -59,14 +94,16 @@ bool RecordingHost::JoystickPosition(JoyState& state) {
 }
 
 void RecordingHost::Fatal(const std::string& text) {
-  Out.flush();
+  Flush();
   Inner.Fatal(text);
   std::abort(); // a host's Fatal never returns
 }
 
-ReplayHost::ReplayHost(Host& inner, const std::string& path) : Inner(inner), In(path) {
-  std::string line;
-  Opened = In && std::getline(In, line) && line == Signature;
+ReplayHost::ReplayHost(Host& inner, const std::string& path) : Inner(inner) {
+  std::string text, line;
+  Opened = ReadTextFile(path, text);
+  In.str(text);
+  Opened = Opened && std::getline(In, line) && line == Signature;
   while (Opened && std::getline(In, line)) {
     if (line.rfind("H ", 0) != 0) {
       Pending = line;

@@ -3,7 +3,7 @@
 // exactly — the random generator included, since it is seeded from the clock.
 #pragma once
 
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,9 +15,12 @@ class RecordingHost : public Host {
 public:
   // The header lines say what the game started from besides the host (settings, level).
   RecordingHost(Host& inner, const std::string& path, const std::vector<std::string>& header);
-  bool Good() const { return static_cast<bool>(Out); }
-  // Before each frame, so a replay plays exactly the frames recorded.
-  void MarkFrame() { Out << "F\n"; }
+  ~RecordingHost() override;
+  // False once the file could not be created or a write to it failed.
+  bool Good() const { return File >= 0 && !Failed; }
+  // Before each frame, so a replay plays exactly the frames recorded. The frame before is
+  // written out whole: a game killed at any moment leaves a recording of whole frames.
+  void MarkFrame();
 
   int32_t Tick() override;
   void Sleep(int32_t ms) override { Inner.Sleep(ms); }
@@ -34,8 +37,13 @@ private:
   // The keys and mouse that changed since before, one record each.
   void LogInputChanges(const KeyTable& before);
 
+  // Writes what was recorded since the last write.
+  void Flush();
+
   Host& Inner;
-  std::ofstream Out;
+  int File = -1;
+  bool Failed = false;
+  std::ostringstream Out; // the records of the frame being played
 };
 
 // Plays a recording back: the clock, keys, focus and joystick come from the file; messages,
@@ -72,7 +80,7 @@ private:
   void ApplyInputChanges();
 
   Host& Inner;
-  std::ifstream In;
+  std::istringstream In;
   bool Opened = false;
   int32_t LastTick = 0;
   std::string Pending; // a record read ahead
