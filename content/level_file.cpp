@@ -101,7 +101,7 @@ bool ReadGrid(FileHandle f, int64_t n, LevelFile& out) {
          ReadExactly(f, HeaderBytes + 3 * n, out.Stretch.data(), n);
 }
 
-bool ParseOpenLevelFile(FileHandle f, int64_t size, LevelFile& out) {
+bool ParseOpenLevelFile(FileHandle f, int64_t size, LevelFile& out, std::string* reason) {
   std::vector<uint8_t> block;
   if (size < HeaderBytes || !ReadBlock(f, 0, HeaderBytes, block)) return false;
   FieldReader header(block);
@@ -117,7 +117,14 @@ bool ParseOpenLevelFile(FileHandle f, int64_t size, LevelFile& out) {
   out.ExitY = header.I32();
   out.ExitZ = header.I32();
 
-  if (!GridSizeAllowed(out.SizeX, out.SizeY, out.SizeZ)) return false;
+  if (!GridSizeAllowed(out.SizeX, out.SizeY, out.SizeZ)) {
+    if (reason && out.SizeX > 0 && out.SizeY > 0 && out.SizeZ > 0)
+      *reason = "Its grid of " + std::to_string(out.SizeX) + " x " + std::to_string(out.SizeY) +
+                " x " + std::to_string(out.SizeZ) + " cells is larger than a level may be (" +
+                std::to_string(MaxGridCells) + " cells, " + std::to_string(MaxGridSide) +
+                " on a side).";
+    return false;
+  }
   const int64_t n = int64_t{out.SizeX} * out.SizeY * out.SizeZ;
   if (size < LevelFileSize(n, 0)) return false;
   if (!ReadGrid(f, n, out)) return false;
@@ -173,15 +180,15 @@ int64_t LevelFileSize(int64_t cells, int32_t sentries) {
          3;
 }
 
-std::string LevelFileMessage(const std::string& name) {
-  return "The file " + name + "is missing or invalid.";
+std::string LevelFileMessage(const std::string& name, const std::string& reason) {
+  return "The file " + name + "is missing or invalid." + (reason.empty() ? "" : " " + reason);
 }
 
-bool ParseLevelFile(const std::string& path, LevelFile& out) {
+bool ParseLevelFile(const std::string& path, LevelFile& out, std::string* reason) {
   int64_t size = 0;
   FileHandle f = OpenForRead(path, size);
   if (f == NoFile) return false;
-  bool ok = ParseOpenLevelFile(f, size, out);
+  bool ok = ParseOpenLevelFile(f, size, out, reason);
   CloseFile(f);
   return ok;
 }
@@ -310,10 +317,11 @@ void ApplyFogColour(uint8_t r, uint8_t green, uint8_t b, G3DStuff& g) {
 bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g,
                const std::string& shownName) {
   LevelFile file;
+  std::string reason;
   // A level whose bank is nowhere is as unplayable as a damaged one: refusing it keeps the
   // game going where loading the missing bank would end it.
-  if (!ParseLevelFile(path, file) || !BankAvailable(file.Bank)) {
-    GetHost().ShowMessage(LevelFileMessage(shownName.empty() ? path : shownName));
+  if (!ParseLevelFile(path, file, &reason) || !BankAvailable(file.Bank)) {
+    GetHost().ShowMessage(LevelFileMessage(shownName.empty() ? path : shownName, reason));
     return false;
   }
   const std::string bank = file.Bank;
@@ -350,5 +358,10 @@ bool WriteLevel(const std::string& path, const LevelStuff& level) {
 }
 
 std::string ScriptFileName(const std::string& levelName) {
-  return levelName.substr(0, levelName.size() >= 3 ? levelName.size() - 3 : 0) + "scp";
+  // Only characters of the file's own name are dropped: "sub/ab" gives "sub/scp", never
+  // "subscp" beside the folder.
+  const size_t folder = levelName.find_last_of("/\\");
+  const size_t nameStart = folder == std::string::npos ? 0 : folder + 1;
+  const size_t keep = levelName.size() >= nameStart + 3 ? levelName.size() - 3 : nameStart;
+  return levelName.substr(0, keep) + "scp";
 }

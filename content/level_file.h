@@ -36,13 +36,15 @@ inline const char* const EditorBankName = "STANDARD.BNK";
 // Bytes of a level of n cells and s sentries (a negative s stores none).
 int64_t LevelFileSize(int64_t cells, int32_t sentries);
 
-// The message shown for a level that cannot be read.
-std::string LevelFileMessage(const std::string& name);
+// The message shown for a level that cannot be read; a reason, when the reader gave one,
+// follows it.
+std::string LevelFileMessage(const std::string& name, const std::string& reason = "");
 
 // Reads a level file. False, with out unspecified, for a file that cannot be opened,
-// is shorter than its layout, has a size of 0 or below or a grid too large to hold, or
-// more than 255 sentries. Bytes past the layout are ignored.
-bool ParseLevelFile(const std::string& path, LevelFile& out);
+// is shorter than its layout, has a size of 0 or below or a grid larger than a level may
+// be (the reason then says the bound), or more than 255 sentries. Bytes past the layout
+// are ignored.
+bool ParseLevelFile(const std::string& path, LevelFile& out, std::string* reason = nullptr);
 // The file's bytes for a level.
 std::vector<uint8_t> SerializeLevelFile(const LevelFile& file);
 
@@ -69,5 +71,6 @@ void ForgetFogColour();
 // Writes the program's level, through a temporary file renamed over the target.
 bool WriteLevel(const std::string& path, const LevelStuff& level);
 
-// The behaviour script of a level: its name without the last three characters + "scp".
+// The behaviour script of a level: its name without the last three characters + "scp",
+// in the level's own folder (a name shorter than three characters is replaced whole).
 std::string ScriptFileName(const std::string& levelName);

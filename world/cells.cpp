@@ -65,11 +65,9 @@ void SetStretch(LevelStuff& level, int32_t x, int32_t y, int32_t z, uint8_t valu
 }
 
 bool GridSizeAllowed(int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
-  if (sizeX <= 0 || sizeY <= 0 || sizeZ <= 0) return false;
-  // Each size is below 2^31, so two of them multiply within 64 bits; stop before the third.
-  int64_t xy = int64_t{sizeX} * sizeY;
-  if (xy > MaxGridCells) return false;
-  return xy * sizeZ <= MaxGridCells;
+  for (int32_t side : {sizeX, sizeY, sizeZ})
+    if (side <= 0 || side > MaxGridSide) return false;
+  return int64_t{sizeX} * sizeY * sizeZ <= MaxGridCells;
 }
 
 bool AllocateGrid(LevelStuff& level, int32_t sizeX, int32_t sizeY, int32_t sizeZ) {

@@ -21,8 +21,11 @@ constexpr int ClipSpotCount = 256;
 constexpr int SkyCount = 256;
 constexpr int32_t FreeSlot = -666;       // X of a free event or clip spot
 constexpr int32_t FiredClipSpot = -1000; // X of a clip spot used up by a single-play clip
-// Largest grid a level may have; beyond it a level is refused rather than allocated.
-constexpr int64_t MaxGridCells = int64_t{1} << 27;
+// Largest grid a level may have; beyond it a level is refused rather than allocated. A
+// level of 256 x 256 x 256 cells is far beyond any level built (the editor starts at
+// 100 x 100 x 100) and costs 64 MB; the side bound keeps 512 * side within 32 bits.
+constexpr int64_t MaxGridCells = int64_t{1} << 24;
+constexpr int32_t MaxGridSide = 4096;
 
 struct BlocStuff {
   bool Empty = true;
@@ -242,7 +245,8 @@ uint8_t GetStretch(const LevelStuff& level, int32_t x, int32_t y, int32_t z);
 void SetLight(LevelStuff& level, int32_t x, int32_t y, int32_t z, uint8_t value);
 void SetStretch(LevelStuff& level, int32_t x, int32_t y, int32_t z, uint8_t value);
 
-// Whether sizes make a grid this program can hold: each above 0, product <= MaxGridCells.
+// Whether sizes make a grid this program can hold: each 1..MaxGridSide, product at most
+// MaxGridCells.
 bool GridSizeAllowed(int32_t sizeX, int32_t sizeY, int32_t sizeZ);
 // Releases the old grid and allocates a zero-filled one. False when the sizes are refused
 // or memory runs out; the record then holds no grid (sizes 0).

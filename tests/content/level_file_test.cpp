@@ -251,6 +251,10 @@ TEST(LevelFile, ScriptNameReplacesTheLastThreeCharacters) {
       {"a.levx", "a.lscp"}, // extension of four characters
       {"a.le", "ascp"},     // of two
       {"ab", "scp"},
+      // Never outside the level's folder.
+      {"sub/ab", "sub/scp"},
+      {"LEVEL\\x", "LEVEL\\scp"},
+      {"sub/", "sub/scp"},
   };
   for (const auto& [level, script] : cases) EXPECT_EQ(ScriptFileName(level), script) << level;
 }

@@ -1,8 +1,8 @@
 // vorlin-level: inspects level files and converts them to and from their text form.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "content/level_source.h"
@@ -23,15 +23,6 @@ int Usage(FILE* out) {
   return out == stdout ? 0 : 2;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
 bool WriteBytes(const std::string& path, const std::string& bytes) {
   return WriteFileAtomic(path, bytes.data(), int64_t(bytes.size()));
 }
@@ -44,9 +35,26 @@ std::string SourceScriptName(const std::string& source) {
   return source.substr(0, dot) + ".scp";
 }
 
+// Whether two names are one file (both exist and are the same inode, or are the same name).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return a == b;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int Refuse(const std::string& out, const std::string& what) {
+  std::fprintf(stderr, "vorlin-level: writing %s would replace %s; name another file\n",
+               out.c_str(), what.c_str());
+  return 1;
+}
+
 int Build(const std::string& source, const std::string& out) {
+  const std::string script = ScriptFileName(out), sourceScript = SourceScriptName(source);
+  if (SameFile(out, source)) return Refuse(out, "the source " + source);
+  if (SameFile(script, out)) return Refuse(script, "the level " + out);
+  if (SameFile(script, source)) return Refuse(script, "the source " + source);
   std::string text, error;
-  if (!ReadText(source, text)) {
+  if (!ReadTextFile(source, text)) {
     std::fprintf(stderr, "vorlin-level: cannot read %s\n", source.c_str());
     return 1;
   }
@@ -60,18 +68,21 @@ int Build(const std::string& source, const std::string& out) {
     std::fprintf(stderr, "vorlin-level: cannot write %s\n", out.c_str());
     return 1;
   }
-  std::string script;
-  if (ReadText(SourceScriptName(source), script) && !WriteBytes(ScriptFileName(out), script)) {
-    std::fprintf(stderr, "vorlin-level: cannot write %s\n", ScriptFileName(out).c_str());
+  std::string behaviours;
+  if (!SameFile(sourceScript, script) && ReadTextFile(sourceScript, behaviours) &&
+      !WriteBytes(script, behaviours)) {
+    std::fprintf(stderr, "vorlin-level: cannot write %s\n", script.c_str());
     return 1;
   }
   return 0;
 }
 
 int Source(const std::string& in, const std::string& out) {
+  if (!out.empty() && SameFile(out, in)) return Refuse(out, "the level " + in);
   LevelFile level;
-  if (!ParseLevelFile(in, level)) {
-    std::fprintf(stderr, "%s\n", LevelFileMessage(in).c_str());
+  std::string reason;
+  if (!ParseLevelFile(in, level, &reason)) {
+    std::fprintf(stderr, "%s\n", LevelFileMessage(in, reason).c_str());
     return 1;
   }
   std::string text = LevelSourceText(level);
@@ -98,8 +109,9 @@ int main(int argc, char** argv) {
   if (command != "info" || argc != 3) return Usage(stderr);
 
   LevelFile file;
-  if (!ParseLevelFile(argv[2], file)) {
-    std::fprintf(stderr, "%s\n", LevelFileMessage(argv[2]).c_str());
+  std::string reason;
+  if (!ParseLevelFile(argv[2], file, &reason)) {
+    std::fprintf(stderr, "%s\n", LevelFileMessage(argv[2], reason).c_str());
     return 1;
   }
   std::printf("%s\n", LevelInfoJson(file).c_str());

@@ -137,8 +137,9 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
 
   const std::string levelPath = std::filesystem::absolute(o.Level).string();
   LevelFile start;
-  if (!ParseLevelFile(levelPath, start)) {
-    error = LevelFileMessage(o.Level);
+  std::string reason;
+  if (!ParseLevelFile(levelPath, start, &reason)) {
+    error = LevelFileMessage(o.Level, reason);
     return false;
   }
   try {
