@@ -94,7 +94,7 @@ void ToggleFullScreen() {
 // The options menu's keys: they act once 200 ms have passed since the last one.
 void MenuKeys() {
   PlayerStuff& p = Player;
-  if (LastTick - KeyTick <= 200) return;
+  if (TickSince(LastTick, KeyTick) <= 200) return;
   if (p.Button1 || p.Button2 || p.Button3) {
     KeyTick = LastTick;
     Click();
@@ -113,8 +113,9 @@ void MenuKeys() {
       OptionsOpen = false;
       break;
     case 2:
-      SaveGame(SettingsPath(), p.LevelIndex, p.Lives);
-      ShowStatus("GAME SAVED");
+      // A save that did not reach the disk (read-only folder, full disk) must not be taken
+      // for one that did.
+      ShowStatus(SaveGame(SettingsPath(), p.LevelIndex, p.Lives) ? "GAME SAVED" : "GAME NOT SAVED");
       OptionsOpen = false;
       break;
     case 3: {
@@ -175,7 +176,7 @@ void ReadInput() {
 }
 
 void OptionKeys() {
-  if (LastTick - KeyTick <= 199) return;
+  if (TickSince(LastTick, KeyTick) <= 199) return;
   const PlayerStuff& p = Player;
   const bool button = p.Button1 || p.Button2 || p.Button3 || p.Button4;
   if (VideoPlaying) return; // the video player closes itself on a button
@@ -213,7 +214,7 @@ void OptionKeys() {
     ShowStatus(HelpText);
   }
   if (Key(VK_F4)) {
-    KeyTick = LastTick + 500;
+    KeyTick = TickAfter(LastTick, 500);
     Choice();
     int32_t w = 0, h = 0;
     NextResolution(GameView.Height, w, h);
@@ -259,7 +260,7 @@ void HeroKeys() {
     MenuKeys();
     return;
   }
-  if (Key(VK_CONTROL) && Key(VK_MENU) && Key(VK_INSERT) && LastTick - KeyTick > 200) {
+  if (Key(VK_CONTROL) && Key(VK_MENU) && Key(VK_INSERT) && TickSince(LastTick, KeyTick) > 200) {
     KeyTick = LastTick;
     NextLevel();
   }
@@ -314,7 +315,7 @@ void DrawHud() {
       const std::string author = "AUTHOR:" + Level.Author;
       DrawText(author, 0, 0.5f - TextWidth(author, 0) / 2, LevelTitleOffset + 0.56f, g);
     }
-    const int32_t t = LastTick - LevelTitleTick;
+    const int32_t t = TickSince(LastTick, LevelTitleTick);
     if (t < 3000) LevelTitleOffset -= TimeScale(0.2f * LevelTitleOffset);
     if (t > 5000) LevelTitleOffset += TimeScale(0.2f * (LevelTitleOffset + 0.001f));
     if (t > 10000) LevelTitleOn = false;
