@@ -58,7 +58,7 @@ void DrawDemoPhase() {
   G3DAddLight(0, 0, 0, g, 5000);
   const int32_t h = Trunc(std::fabs(G3DCos(Rounded(DemoDistance * 50))) * 512 / 2);
   const int32_t z = Trunc(DemoDistance);
-  if (std::abs(h) < 20 && LastTick - BounceTick > 500) {
+  if (std::abs(h) < 20 && TickSince(LastTick, BounceTick) > 500) {
     BounceTick = LastTick;
     PlaySoundAt(0, h, z, 254, Level.Blocs[1].StepSound, g);
   }
@@ -99,7 +99,7 @@ void DrawCredits() {
 } // namespace
 
 void PublisherFrame() {
-  const int32_t t = LastTick - ScreenTick;
+  const int32_t t = TickSince(LastTick, ScreenTick);
   double p = 0;
   if (t < 1000) p = 100 - t / 10.0;
   if (t > 4000) p = (t - 4000) / 10.0;
@@ -131,7 +131,7 @@ void TitleFrame() {
     return;
   }
   if (VideoPlaying) return;
-  const int32_t b = ((LastTick - ScreenTick) / 15500) % 2;
+  const int32_t b = ((TickSince(LastTick, ScreenTick)) / 15500) % 2;
   if (b != TitlePhase) {
     DemoDistance = 5120;
     LogoZoom = 100;

@@ -15,8 +15,7 @@ void ResetFrameClock() {
 
 void AdvanceFrameClock() {
   int32_t tick = GetTick();
-  // The counter wraps; the difference of two ticks is still right modulo 2^32.
-  FrameDelta = static_cast<int32_t>(static_cast<uint32_t>(tick) - static_cast<uint32_t>(LastTick));
+  FrameDelta = TickSince(tick, LastTick);
   LastTick = tick;
 }
 
@@ -28,14 +27,14 @@ double FrameChance(double p) {
 }
 
 int32_t TakePeriods(int32_t& since, int32_t period, int32_t after, int32_t most) {
-  const int32_t elapsed = LastTick - since;
+  const int32_t elapsed = TickSince(LastTick, since);
   if (period <= 0 || elapsed <= after) return 0;
   const int32_t n = elapsed / period;
   if (n > most) {
     since = LastTick;
     return most;
   }
-  since += n * period;
+  since = TickAfter(since, n * period);
   return n;
 }
 

@@ -6,6 +6,16 @@
 extern int32_t LastTick;   // tick of the previous frame
 extern int32_t FrameDelta; // ms since the previous frame
 
+// Milliseconds from then to now on the tick counter, right across its wrap (after 24.8
+// days) and for any two ticks a recording may hold.
+inline int32_t TickSince(int32_t now, int32_t then) {
+  return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
+}
+// The tick ms after t, wrapping like the counter.
+inline int32_t TickAfter(int32_t t, int32_t ms) {
+  return static_cast<int32_t>(static_cast<uint32_t>(t) + static_cast<uint32_t>(ms));
+}
+
 // After long operations (loads, screen changes) so the next frame sees no huge delta.
 void ResetFrameClock();
 // Start of a frame: FrameDelta := tick - LastTick, LastTick := tick.

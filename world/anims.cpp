@@ -47,7 +47,7 @@ void BlendBox(BlocStuff& o, int32_t i, int32_t j, float t) {
 
 void StepDefinition(BlocStuff& o, int32_t now) {
   o.LoopDue = false;
-  if (o.LoopSound != nullptr && o.LoopDuration < now - o.LoopTick) {
+  if (o.LoopSound != nullptr && o.LoopDuration < TickSince(now, o.LoopTick)) {
     o.LoopTick = now;
     o.LoopDue = true;
   }

@@ -29,7 +29,7 @@ void StepHoles() {
   int32_t i = 0;
   while (i <= Level.HoleLast && i < ListSlots) {
     const HoleStuff& h = Level.Holes[i];
-    if (LastTick - h.StartTick > h.Duration)
+    if (TickSince(LastTick, h.StartTick) > h.Duration)
       RecoverHole(i); // the later entries move down into i
     else
       ++i;

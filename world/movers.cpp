@@ -54,7 +54,7 @@ bool StepFalling(MoverStuff& m) {
 bool StepScripted(MoverStuff& m) {
   // A move of no length arrives at once, and a long frame never carries the block past
   // its target cell.
-  double t = m.Duration > 0 ? double(LastTick - m.StartTick) / m.Duration : 1.0;
+  double t = m.Duration > 0 ? double(TickSince(LastTick, m.StartTick)) / m.Duration : 1.0;
   if (t > 1) t = 1;
   const float x = float(m.StartX + (m.EndX - m.StartX) * t);
   const float y = float(m.StartY + (m.EndY - m.StartY) * t);
