@@ -21,6 +21,13 @@ std::string LastBank, LastDetail, LastTextureList;
 const char* const General = "General";
 constexpr int32_t NotGiven = 999;
 
+// A collision value in mesh coordinates (centred on the cell) made cell-local. Values are
+// held within 128 cells of the cell: more means nothing to collision, and the sums the
+// movement makes with them stay within 32 bits.
+int32_t ShapeValue(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v + 256, -65536, 65536));
+}
+
 bool Flag(const ProfileFile& p, const std::string& section, const std::string& key,
           const char* fallback) {
   return UpperCase(p.Get(section, key, fallback)) == "TRUE";
@@ -236,13 +243,14 @@ void LoadMeshObject(const ProfileFile& p, const std::string& section, BlocStuff&
   for (const Override& o : overrides) {
     const int32_t k = p.GetInt(section, o.Key, NotGiven);
     if (k == NotGiven) continue;
+    const int32_t v = ShapeValue(k);
     if (o.Field) {
-      apply(o.Field, o.Frames, k + 256);
+      apply(o.Field, o.Frames, v);
     } else {
-      apply(&BlocStuff::YMax1, &BlocStuff::YMax1s, k + 256);
-      apply(&BlocStuff::YMax2, &BlocStuff::YMax2s, k + 256);
-      apply(&BlocStuff::YMax3, &BlocStuff::YMax3s, k + 256);
-      apply(&BlocStuff::YMax4, &BlocStuff::YMax4s, k + 256);
+      apply(&BlocStuff::YMax1, &BlocStuff::YMax1s, v);
+      apply(&BlocStuff::YMax2, &BlocStuff::YMax2s, v);
+      apply(&BlocStuff::YMax3, &BlocStuff::YMax3s, v);
+      apply(&BlocStuff::YMax4, &BlocStuff::YMax4s, v);
     }
   }
   b.Speed = static_cast<float>(static_cast<double>(p.GetInt(section, "Speed", 0)) * 90 / 10000);
@@ -345,7 +353,8 @@ void FrameShape(const MeshStuff* mesh, int32_t s[9]) {
     minZ = std::min(minZ, mesh->Z[v]);
     maxZ = std::max(maxZ, mesh->Z[v]);
   }
-  const int32_t cx = (minX + maxX) / 2, cz = (minZ + maxZ) / 2;
+  const int32_t cx = static_cast<int32_t>((int64_t{minX} + maxX) / 2);
+  const int32_t cz = static_cast<int32_t>((int64_t{minZ} + maxZ) / 2);
   for (int32_t v = 0; v < count; ++v) {
     const bool east = mesh->X[v] >= cx, north = mesh->Z[v] >= cz;
     const int c = !north ? (east ? 1 : 0) : (east ? 2 : 3);
@@ -353,7 +362,7 @@ void FrameShape(const MeshStuff* mesh, int32_t s[9]) {
   }
   const int32_t values[9] = {minX,      maxX,      minY,      minZ,     maxZ,
                              corner[0], corner[1], corner[2], corner[3]};
-  for (int i = 0; i < 9; ++i) s[i] = values[i] + 256;
+  for (int i = 0; i < 9; ++i) s[i] = ShapeValue(values[i]);
 }
 
 void LoadBank(const std::string& bankName, const std::string& detail, G3DStuff& g) {
