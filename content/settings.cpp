@@ -67,10 +67,14 @@ Settings ReadSettingsFile(const std::string& path) {
   ProfileFile p;
   LoadProfile(path, p);
   Settings s;
-  s.Top = p.GetInt(General, "Top", 100);
-  s.Left = p.GetInt(General, "Left", 100);
-  s.Width = p.GetInt(General, "Width", 320);
-  s.Height = p.GetInt(General, "Height", 240);
+  auto within = [&](const char* key, int32_t fallback, int32_t low, int32_t high) {
+    const int32_t v = p.GetInt(General, key, fallback);
+    return v >= low && v <= high ? v : fallback;
+  };
+  s.Top = within("Top", 100, -MaxWindowOffset, MaxWindowOffset);
+  s.Left = within("Left", 100, -MaxWindowOffset, MaxWindowOffset);
+  s.Width = within("Width", 320, 1, MaxClientSide);
+  s.Height = within("Height", 240, 1, MaxClientSide);
   s.Resolution = p.GetInt(General, "Resolution", 2);
   s.Fullscreen = Flag(p.Get(General, "Fullscreen", "false"));
   s.MouseMode = static_cast<uint8_t>(p.GetInt(General, "MouseMode", 0));

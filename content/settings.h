@@ -19,7 +19,13 @@ struct Settings {
 // folder are writable, else $XDG_CONFIG_HOME/vorlin/vorlin.ini (~/.config when unset).
 std::string SettingsPath();
 
-// Reads every key with its default; a missing or unreadable file gives the defaults.
+// Largest window client side a settings file may ask for, and farthest a window may be
+// placed from the desktop's corner; other values take the key's default.
+constexpr int32_t MaxClientSide = 16384;
+constexpr int32_t MaxWindowOffset = 65536;
+
+// Reads every key with its default; a missing or unreadable file gives the defaults, and
+// so does a window size outside 1..MaxClientSide or a position beyond MaxWindowOffset.
 Settings ReadSettingsFile(const std::string& path);
 // Writes the keys back (flags as "True"/"False"), keeping the file's other keys and the
 // saved game; creates the folder when needed. False on failure.
