@@ -161,8 +161,7 @@ int main(int argc, char** argv) {
 
   StartProgram(startLevel);
 
-  int32_t replayOffset = 0; // real time minus recorded time at the replay's first frame
-  bool replayStarted = false;
+  ReplayPace pace;
   while (!QuitRequested) {
     if (recorder) recorder->MarkFrame();
     if (replayer) {
@@ -171,11 +170,8 @@ int main(int argc, char** argv) {
         break;
       }
       // A replay keeps the recorded pace rather than running as fast as frames come.
-      const int32_t now = sdl->Tick();
-      if (!replayStarted) replayOffset = now - replayer->RecordedTick();
-      replayStarted = true;
-      const int32_t ahead = replayer->RecordedTick() - (now - replayOffset);
-      if (ahead > 0 && ahead < 1000) sdl->Sleep(ahead);
+      const int32_t wait = pace.Wait(sdl->Tick(), replayer->RecordedTick());
+      if (wait > 0) sdl->Sleep(wait);
     }
     try {
       DrawFrame();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "media/files.h"
+#include "media/frame_clock.h"
 
 namespace {
 const char* const Signature = "vorlin-recording 1";
@@ -198,4 +199,11 @@ bool ReplayHost::JoystickPosition(JoyState& state) {
   int ok = 0;
   r >> ok >> state.X >> state.Y >> state.Buttons;
   return ok;
+}
+
+int32_t ReplayPace::Wait(int32_t now, int32_t recorded) {
+  if (!Started) Offset = TickSince(now, recorded);
+  Started = true;
+  const int32_t ahead = TickSince(recorded, TickSince(now, Offset));
+  return ahead > 0 && ahead < 1000 ? ahead : 0;
 }

@@ -85,3 +85,16 @@ private:
   int32_t LastTick = 0;
   std::string Pending; // a record read ahead
 };
+
+// The pace of a replay shown to a person: each frame comes when it came in the recorded
+// game, whatever the two clocks read (they may lie anywhere on the wrapping counter).
+class ReplayPace {
+public:
+  // Milliseconds to wait before the frame whose recorded tick is given, at real time now:
+  // 0..999 (a frame more than a second ahead is not waited for).
+  int32_t Wait(int32_t now, int32_t recorded);
+
+private:
+  bool Started = false;
+  int32_t Offset = 0; // real time minus recorded time at the first frame
+};
