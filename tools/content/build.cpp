@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "content/level_source.h"
+#include "media/files.h"
 #include "tools/content/bank.h"
 #include "tools/content/credits.h"
 #include "tools/content/fonts.h"
@@ -102,25 +102,15 @@ ContentFiles BuildContent(const std::string& assetsDir) {
   return files;
 }
 
-// Each file goes to a temporary name first and is renamed over the target, so an old
-// content folder is never left with a half-written file. No flush to disk per file: the
-// folder is rebuilt from its sources whenever in doubt.
+// Each file is written durably (flushed, renamed over the target, folder flushed), so an
+// old content folder is never left with a half-written file, even after a power cut.
 bool WriteContent(const ContentFiles& files, const std::string& outDir, std::string& error) {
   namespace fs = std::filesystem;
   for (const auto& [name, bytes] : files) {
     fs::path path = fs::path(outDir) / name;
-    fs::path temp = path;
-    temp += ".part";
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-      if (!out.flush()) ec = std::make_error_code(std::errc::io_error);
-    }
-    if (!ec) fs::rename(temp, path, ec);
-    if (ec) {
-      fs::remove(temp, ec);
+    if (!WriteFileAtomic(path.string(), bytes.data(), static_cast<int64_t>(bytes.size()))) {
       error = "cannot write " + path.string();
       return false;
     }
