@@ -65,6 +65,30 @@ TEST(Settings, TheFileBesideTheContentIsUsedOnlyWhenWritable) {
   EXPECT_EQ(SettingsPath(), f.Dir / "config/vorlin/vorlin.ini");
 }
 
+TEST(Settings, GarbageAndOutOfRangeValuesTakeTheirDefaults) {
+  Folders f;
+  WriteTextFile(f.Dir / "vorlin.ini",
+                "[General]\nTop=99999999\nLeft=-2147483648\nWidth=-5\nHeight=2147483647\n"
+                "Resolution=-7\nFullscreen=maybe\nMouseMode=x\nMusic=\n\x01\xff=\n[General\n");
+  const Settings s = ReadSettingsFile(f.Dir / "vorlin.ini");
+  EXPECT_EQ(s.Top, 100);
+  EXPECT_EQ(s.Left, 100);
+  EXPECT_EQ(s.Width, 320);
+  EXPECT_EQ(s.Height, 240);
+  int32_t w = 0, h = 0;
+  ResolutionSize(s.Resolution, w, h);
+  EXPECT_EQ(w, 320);
+  EXPECT_FALSE(s.Fullscreen);
+  EXPECT_EQ(s.MouseMode, 0);
+  EXPECT_FALSE(s.Music); // present but not "true"
+  // The largest sizes that are still sizes are kept.
+  WriteTextFile(f.Dir / "vorlin.ini", "[General]\nWidth=16384\nHeight=1\nTop=-65536\n");
+  const Settings edge = ReadSettingsFile(f.Dir / "vorlin.ini");
+  EXPECT_EQ(edge.Width, 16384);
+  EXPECT_EQ(edge.Height, 1);
+  EXPECT_EQ(edge.Top, -65536);
+}
+
 TEST(Settings, ResolutionTable) {
   int32_t w = 0, h = 0;
   ResolutionSize(0, w, h);

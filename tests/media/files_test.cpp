@@ -1,9 +1,13 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "media/content_path.h"
 #include "media/files.h"
+#include "support/child.h"
 #include "support/temp_dir.h"
 
 TEST(Files, OpenOrCreateMakesAnEmptyFileThenReadsAndWritesAtOffsets) {
@@ -84,4 +88,90 @@ TEST(ContentPath, NamesThatLeaveTheRootAreMissing) {
     EXPECT_FALSE(CanRead(ContentPath(name))) << name;
   }
   SetContentRoot(".");
+}
+
+namespace {
+
+// A folder others may enter, holding a folder only its owner may change.
+struct ReadOnlyFolder {
+  TempDir Dir;
+  std::string Path = Dir / "ro";
+  ReadOnlyFolder() {
+    std::filesystem::permissions(Dir.Path, std::filesystem::perms(0755));
+    std::filesystem::create_directory(Path);
+  }
+  void Close() const { std::filesystem::permissions(Path, std::filesystem::perms(0555)); }
+  ~ReadOnlyFolder() { std::filesystem::permissions(Path, std::filesystem::perms(0755)); }
+};
+
+} // namespace
+
+TEST(Files, NamedPipesAreRefusedWithoutWaitingForAWriter) {
+  TempDir dir;
+  const std::string pipe = dir / "level.lev";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  alarm(20); // a reader that waits for a writer ends the test here
+  int64_t size = 0;
+  EXPECT_EQ(OpenForRead(pipe, size), NoFile);
+  EXPECT_EQ(OpenOrCreate(pipe, size), NoFile);
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(ReadWholeFile(pipe, bytes));
+  EXPECT_FALSE(CanRead(pipe));
+  alarm(0);
+}
+
+TEST(Files, WholeFilesBeyondTheLimitAreRefused) {
+  TempDir dir;
+  WriteBytes(dir / "big", std::vector<uint8_t>(1000, 1));
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(ReadWholeFile(dir / "big", bytes, 999));
+  EXPECT_TRUE(ReadWholeFile(dir / "big", bytes, 1000));
+  EXPECT_EQ(bytes.size(), 1000u);
+}
+
+TEST(Files, AtomicWriteUpdatesTheTargetOfALinkAndKeepsTheLink) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  WriteTextFile(dir / "real/vorlin.ini", "old");
+  std::filesystem::create_symlink("real/vorlin.ini", dir / "vorlin.ini");
+  ASSERT_TRUE(WriteFileAtomic(dir / "vorlin.ini", "new", 3));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "vorlin.ini"));
+  EXPECT_EQ(ReadBytes(dir / "real/vorlin.ini"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), {}), 1);
+}
+
+TEST(Files, AtomicWriteTakesOverTheTemporaryFileOfAKilledWriter) {
+  TempDir dir;
+  WriteTextFile(dir / "x.lev", "old");
+  WriteTextFile(dir / "x.lev.tmp", "half of something");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "y.lev.tmp"); // not followed
+  ASSERT_TRUE(WriteFileAtomic(dir / "x.lev", "new", 3));
+  ASSERT_TRUE(WriteFileAtomic(dir / "y.lev", "why", 3));
+  EXPECT_EQ(ReadBytes(dir / "x.lev"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 2);
+}
+
+TEST(Files, AFullDiskOrAReadOnlyFolderIsReportedAndKeepsTheOldFile) {
+  ReadOnlyFolder folder;
+  const std::string target = folder.Path + "/vorlin.ini";
+  WriteTextFile(target, "old settings");
+  const std::vector<uint8_t> big(4096, 'x');
+  // Full: the new file cannot be written beyond 100 bytes.
+  EXPECT_EQ(RunInChild([&] {
+              LimitFileSize(100);
+              return WriteFileAtomic(target, big.data(), 4096) ? 1 : 0;
+            }),
+            0);
+  EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 's', 'e', 't', 't', 'i',
+                                                     'n', 'g', 's'}));
+  EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+  // Read-only: nothing can be created beside the file.
+  folder.Close();
+  EXPECT_EQ(RunInChild([&] {
+              DropRoot();
+              return WriteFileAtomic(target, big.data(), 4096) ? 1 : 0;
+            }),
+            0);
+  EXPECT_EQ(ReadBytes(target).size(), 12u);
 }

@@ -171,3 +171,45 @@ TEST(LevelTool, BuildReportsTheFaultyLine) {
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.lev"));
   EXPECT_EQ(RunLevel("source " + (dir / "missing.lev"), &out), 1);
 }
+
+TEST(LevelTool, WritesOnlyTheFilesItWasToldAndNeverOverItsInput) {
+  TempDir dir;
+  const std::string text = LevelSourceText(AwkwardLevel());
+  WriteBytes(dir / "l1.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  WriteBytes(dir / "l1.scp", {'x'});
+  std::filesystem::create_directory(dir / "sub");
+  // A short output name: its script stays in its folder.
+  ASSERT_EQ(RunLevel("build " + (dir / "l1.txt") + " " + (dir / "sub/ab")), 0);
+  EXPECT_EQ(ReadText(dir / "sub/scp"), "x");
+  EXPECT_FALSE(std::filesystem::exists(dir / "subscp"));
+
+  // Writing over the input is refused with a word, and the input stays.
+  const std::vector<uint8_t> level = ReadBytes(dir / "sub/ab");
+  std::string out;
+  EXPECT_EQ(RunLevel("source " + (dir / "sub/ab") + " " + (dir / "sub/ab"), &out), 1);
+  EXPECT_NE(out.find("would replace"), std::string::npos) << out;
+  EXPECT_EQ(ReadBytes(dir / "sub/ab"), level);
+  EXPECT_EQ(RunLevel("build " + (dir / "l1.txt") + " " + (dir / "l1.txt"), &out), 1);
+  EXPECT_EQ(ReadText(dir / "l1.txt"), text);
+  // A level named like a script would be replaced by the script copied beside it.
+  EXPECT_EQ(RunLevel("build " + (dir / "l1.txt") + " " + (dir / "x.scp"), &out), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.scp"));
+}
+
+TEST(LevelTool, AGridLargerThanALevelMayBeIsRefusedWithTheBound) {
+  TempDir dir;
+  LevelFile f;
+  f.SizeX = f.SizeY = f.SizeZ = 1;
+  f.Cells = {0};
+  f.Light = {128};
+  f.Stretch = {0};
+  std::vector<uint8_t> bytes = SerializeLevelFile(f);
+  for (int axis = 0; axis < 3; ++axis) // 1000 x 1000 x 1000 cells and a short body
+    for (int i = 0; i < 4; ++i) bytes[256 + 4 * axis + i] = uint8_t(1000 >> (8 * i));
+  WriteBytes(dir / "huge.lev", bytes);
+  std::string out;
+  EXPECT_EQ(RunLevel("info " + (dir / "huge.lev"), &out), 1);
+  EXPECT_EQ(out, "The file " + (dir / "huge.lev") +
+                     "is missing or invalid. Its grid of 1000 x 1000 x 1000 cells is larger "
+                     "than a level may be (16777216 cells, 4096 on a side).\n");
+}
