@@ -8,6 +8,7 @@
 #include "engine/pcx.h"
 #include "game/game.h"
 #include "media/content_path.h"
+#include "media/files.h"
 #include "media/frame_clock.h"
 #include "media/input.h"
 #include "media/numbers.h"

@@ -11,8 +11,10 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_surface.h"
 #include "media/content_path.h"
+#include "media/files.h"
 #include "media/input.h"
 #include "media/recording.h"
+#include "support/child.h"
 #include "support/temp_dir.h"
 #include "support/test_bank.h"
 #include "tools/render/scene_script.h"
@@ -356,4 +358,31 @@ TEST_F(ProgramTest, TheLoadingPictureShowsWhileTheGameStarts) {
   EXPECT_GE(Surface.Presents, 2); // once more after the window took its size
   Frames(1); // the first frame takes its place
   EXPECT_EQ(Surface.Width, GameView.Width);
+}
+
+TEST_F(ProgramTest, ASaveThatFailsIsNotShownAsSaved) {
+  StartProgram(0);
+  Frames(60);
+  std::filesystem::permissions(Dir.Path, std::filesystem::perms(0755));
+  std::filesystem::create_directories(Dir / "config/vorlin");
+  auto save = [&] {
+    Press({VK_ESCAPE});
+    for (int i = 0; i < 2; ++i) Press({VK_DOWN});
+    Press({VK_SPACE});
+    return StatusText == "GAME NOT SAVED" ? 0 : StatusText == "GAME SAVED" ? 1 : 2;
+  };
+  // A full disk, then a settings folder the player may not write.
+  EXPECT_EQ(RunInChild([&] {
+              LimitFileSize(8);
+              return save();
+            }),
+            0);
+  std::filesystem::permissions(Dir / "config/vorlin", std::filesystem::perms(0555));
+  EXPECT_EQ(RunInChild([&] {
+              DropRoot();
+              return save();
+            }),
+            0);
+  std::filesystem::permissions(Dir / "config/vorlin", std::filesystem::perms(0755));
+  EXPECT_EQ(save(), 1);
 }
