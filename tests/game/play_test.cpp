@@ -356,7 +356,7 @@ TEST_F(ProgramTest, TheLoadingPictureShowsWhileTheGameStarts) {
   EXPECT_EQ(Surface.X, (ClientWidth - 98) / 2);
   EXPECT_EQ(Surface.Y, (ClientHeight - 78) / 2);
   EXPECT_GE(Surface.Presents, 2); // once more after the window took its size
-  Frames(1); // the first frame takes its place
+  Frames(1);                      // the first frame takes its place
   EXPECT_EQ(Surface.Width, GameView.Width);
 }
 

@@ -100,11 +100,12 @@ TEST_F(SoundTest, VolumeAndPanFollowDistanceAndSide) {
   struct Case {
     int32_t x, z, volume, expectedVolume, expectedPan;
   } cases[] = {
-      {0, 0, 254, -20, 0},                                   // at the camera
-      {0, 0, 0, -2500, 0},        {0, 8192, 200, -10000, 0}, // at the hearing range: silent
-      {0, 8192, 255, 0, 0},                                  // unless at full volume
-      {1000, 0, 254, -1238, 4000},    // att 10000 - 1220 = 8780; 8780 * 511 / 512 = 8762
-      {-5000, 0, 254, -6111, -10000}, // att 10000 - 6103 = 3897; 3897 * 511 / 512 = 3889
+      {0, 0, 254, -20, 0}, // at the camera
+      {0, 0, 0, -2500, 0},
+      {0, 8192, 200, -10000, 0},       // at the hearing range: silent
+      {0, 8192, 255, 0, 0},            // unless at full volume
+      {1000, 0, 254, -1238, 4000},     // att 10000 - 1220 = 8780; 8780 * 511 / 512 = 8762
+      {-5000, 0, 254, -6111, -10000},  // att 10000 - 6103 = 3897; 3897 * 511 / 512 = 3889
       {3000, 4000, 254, -6111, 10000}, // 5000 away on the diagonal, far to the right
       {0, 2048, 100, -3643, 0},        // att 10000 - 2500 = 7500; 7500 * 434 / 512 = 6357
   };

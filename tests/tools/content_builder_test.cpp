@@ -494,8 +494,8 @@ TEST(ContentBuilder, AnimationSpeedsOutsideTheSaneRangeAreRefused) {
   const struct {
     const char* Value;
     bool Refused;
-  } cases[] = {{"0", false},   {"5", false},  {"125", false}, {"600", false}, {"4", true},
-               {"601", true},  {"12000", true}, {"-40", true}, {"fast", true}, {"", true}};
+  } cases[] = {{"0", false},  {"5", false},    {"125", false}, {"600", false}, {"4", true},
+               {"601", true}, {"12000", true}, {"-40", true},  {"fast", true}, {"", true}};
   for (const auto& c : cases) {
     const std::string source = "[Object 42]\nCube=FALSE\nspeed = " + std::string(c.Value) + "\n";
     if (c.Refused)
