@@ -1,5 +1,5 @@
-// OpenGL contexts on SDL: window formats tried from the best down, swapping, and the
-// offscreen framebuffer read back as RGB.
+// OpenGL contexts on SDL: window formats tried from the best down, swapping, 8-bit frames
+// blitted into the window, and the offscreen framebuffer read back as RGB.
 #include "host/sdl/sdl_gl_surface.h"
 
 #include <SDL_opengl.h>
@@ -61,38 +61,9 @@ SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, in
   throw std::runtime_error("no OpenGL window: " + error);
 }
 
-SdlGlSurface::SdlGlSurface(SDL_Window* window, const GlContextSpec& spec)
-    : Win(window), Context(CreateContext(window, spec)) {}
-
-SdlGlSurface::~SdlGlSurface() {
-  SDL_GL_MakeCurrent(Win, nullptr);
-  SDL_GL_DeleteContext(Context);
-}
-
-void SdlGlSurface::SetFullScreen(bool on, int32_t width, int32_t height) {
-  SetWindowFullScreen(Win, on, width, height);
-}
-
-bool SdlGlSurface::MakeCurrent() {
-  return SDL_GL_MakeCurrent(Win, Context) == 0;
-}
-
-void SdlGlSurface::ReleaseCurrent() {
-  SDL_GL_MakeCurrent(Win, nullptr);
-}
-
-void SdlGlSurface::DrawableSize(int32_t& width, int32_t& height) {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(Win, &w, &h);
-  width = w, height = h;
-}
-
-void SdlGlSurface::PresentGl(int32_t, int32_t, int32_t, int32_t) {
-  SDL_GL_SwapWindow(Win);
-}
-
-// The framebuffer calls, looked up in the context (core since 3.0, an extension before).
-struct SdlOffscreenSurface::Gl {
+// The calls the surfaces make themselves, looked up in the context (framebuffer objects
+// are core since 3.0 and an extension before).
+struct GlCalls {
   void(APIENTRY* GenFramebuffers)(GLsizei, GLuint*);
   void(APIENTRY* DeleteFramebuffers)(GLsizei, const GLuint*);
   void(APIENTRY* BindFramebuffer)(GLenum, GLuint);
@@ -101,10 +72,27 @@ struct SdlOffscreenSurface::Gl {
   void(APIENTRY* BindRenderbuffer)(GLenum, GLuint);
   void(APIENTRY* RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
   void(APIENTRY* FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
+  void(APIENTRY* FramebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint);
   GLenum(APIENTRY* CheckFramebufferStatus)(GLenum);
+  void(APIENTRY* BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                  GLbitfield, GLenum);
+  void(APIENTRY* GenTextures)(GLsizei, GLuint*);
+  void(APIENTRY* DeleteTextures)(GLsizei, const GLuint*);
+  void(APIENTRY* BindTexture)(GLenum, GLuint);
+  void(APIENTRY* TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                             const void*);
   void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
   void(APIENTRY* PixelStorei)(GLenum, GLint);
   void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
+  void(APIENTRY* Enable)(GLenum);
+  void(APIENTRY* Disable)(GLenum);
+  GLboolean(APIENTRY* IsEnabled)(GLenum);
+  void(APIENTRY* GetIntegerv)(GLenum, GLint*);
+  void(APIENTRY* GetFloatv)(GLenum, GLfloat*);
+  void(APIENTRY* GetBooleanv)(GLenum, GLboolean*);
+  void(APIENTRY* ColorMask)(GLboolean, GLboolean, GLboolean, GLboolean);
+  void(APIENTRY* ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
+  void(APIENTRY* Clear)(GLbitfield);
   const GLubyte*(APIENTRY* GetString)(GLenum);
   GLenum(APIENTRY* GetError)();
   void(APIENTRY* Finish)();
@@ -117,6 +105,35 @@ template <typename F> bool Look(F& f, const char* name) {
   if (!p) p = SDL_GL_GetProcAddress((std::string(name) + "EXT").c_str());
   f = reinterpret_cast<F>(p);
   return p != nullptr;
+}
+
+// The calls of the current context; nullptr when it lacks any of them.
+GlCalls* LoadGlCalls() {
+  auto* f = new GlCalls{};
+  const bool all =
+      Look(f->GenFramebuffers, "glGenFramebuffers") &&
+      Look(f->DeleteFramebuffers, "glDeleteFramebuffers") &&
+      Look(f->BindFramebuffer, "glBindFramebuffer") &&
+      Look(f->GenRenderbuffers, "glGenRenderbuffers") &&
+      Look(f->DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+      Look(f->BindRenderbuffer, "glBindRenderbuffer") &&
+      Look(f->RenderbufferStorage, "glRenderbufferStorage") &&
+      Look(f->FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+      Look(f->FramebufferTexture2D, "glFramebufferTexture2D") &&
+      Look(f->CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+      Look(f->BlitFramebuffer, "glBlitFramebuffer") && Look(f->GenTextures, "glGenTextures") &&
+      Look(f->DeleteTextures, "glDeleteTextures") && Look(f->BindTexture, "glBindTexture") &&
+      Look(f->TexImage2D, "glTexImage2D") && Look(f->ReadPixels, "glReadPixels") &&
+      Look(f->PixelStorei, "glPixelStorei") && Look(f->Viewport, "glViewport") &&
+      Look(f->Enable, "glEnable") && Look(f->Disable, "glDisable") &&
+      Look(f->IsEnabled, "glIsEnabled") && Look(f->GetIntegerv, "glGetIntegerv") &&
+      Look(f->GetFloatv, "glGetFloatv") && Look(f->GetBooleanv, "glGetBooleanv") &&
+      Look(f->ColorMask, "glColorMask") && Look(f->ClearColor, "glClearColor") &&
+      Look(f->Clear, "glClear") && Look(f->GetString, "glGetString") &&
+      Look(f->GetError, "glGetError") && Look(f->Finish, "glFinish");
+  if (all) return f;
+  delete f;
+  return nullptr;
 }
 
 } // namespace
@@ -132,20 +149,8 @@ SdlOffscreenSurface::SdlOffscreenSurface(int32_t width, int32_t height, const Gl
   try {
     Win = CreateGlWindow("Vorlin", 0, 0, 16, 16, SDL_WINDOW_HIDDEN, spec);
     Context = CreateContext(Win, spec);
-    Fn = new Gl{};
-    bool all = Look(Fn->GenFramebuffers, "glGenFramebuffers") &&
-               Look(Fn->DeleteFramebuffers, "glDeleteFramebuffers") &&
-               Look(Fn->BindFramebuffer, "glBindFramebuffer") &&
-               Look(Fn->GenRenderbuffers, "glGenRenderbuffers") &&
-               Look(Fn->DeleteRenderbuffers, "glDeleteRenderbuffers") &&
-               Look(Fn->BindRenderbuffer, "glBindRenderbuffer") &&
-               Look(Fn->RenderbufferStorage, "glRenderbufferStorage") &&
-               Look(Fn->FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-               Look(Fn->CheckFramebufferStatus, "glCheckFramebufferStatus") &&
-               Look(Fn->ReadPixels, "glReadPixels") && Look(Fn->PixelStorei, "glPixelStorei") &&
-               Look(Fn->Viewport, "glViewport") && Look(Fn->GetString, "glGetString") &&
-               Look(Fn->GetError, "glGetError") && Look(Fn->Finish, "glFinish");
-    if (!all) throw std::runtime_error("OpenGL has no framebuffer objects here");
+    Fn = LoadGlCalls();
+    if (!Fn) throw std::runtime_error("OpenGL has no framebuffer objects here");
     if (const GLubyte* v = Fn->GetString(GL_VERSION)) Version = reinterpret_cast<const char*>(v);
     MakeBuffers(width, height);
   } catch (...) {
@@ -248,4 +253,108 @@ void SdlOffscreenSurface::PresentGl(int32_t x, int32_t y, int32_t width, int32_t
   const size_t stride = static_cast<size_t>(Width) * 3;
   for (int32_t r = 0; r < Height; ++r)
     std::memcpy(&Rgb[r * stride], &rows[(Height - 1 - r) * stride], stride);
+}
+
+SdlGlSurface::SdlGlSurface(SDL_Window* window, const GlContextSpec& spec)
+    : Win(window), Context(CreateContext(window, spec)) {
+  if (SDL_GL_MakeCurrent(Win, Context) == 0) Fn = LoadGlCalls();
+}
+
+SdlGlSurface::~SdlGlSurface() {
+  if (Fn && SDL_GL_MakeCurrent(Win, Context) == 0) {
+    if (FrameBuffer) Fn->DeleteFramebuffers(1, &FrameBuffer);
+    if (FrameTexture) Fn->DeleteTextures(1, &FrameTexture);
+  }
+  delete Fn;
+  SDL_GL_MakeCurrent(Win, nullptr);
+  SDL_GL_DeleteContext(Context);
+}
+
+void SdlGlSurface::PresentIndexed(const IndexedFrame& f) {
+  if (!f.Pixels || !f.Palette || f.Width <= 0 || f.Height <= 0) return;
+  Rgba.resize(static_cast<size_t>(f.Width) * f.Height * 4);
+  for (int32_t y = 0; y < f.Height; ++y) {
+    const uint8_t* row = f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch;
+    uint8_t* out = &Rgba[static_cast<size_t>(y) * f.Width * 4];
+    for (int32_t x = 0; x < f.Width; ++x, out += 4) {
+      out[0] = f.Palette[row[x]];
+      out[1] = f.Palette[256 + row[x]];
+      out[2] = f.Palette[512 + row[x]];
+      out[3] = 255;
+    }
+  }
+  const bool stretch = f.Stretch && f.W > 0 && f.H > 0;
+  // The low resolutions are meant to look blocky, never blurred.
+  ShowRgba(Rgba.data(), f.Width, f.Height, f.X, f.Y, stretch ? f.W : f.Width,
+           stretch ? f.H : f.Height, false);
+}
+
+// The frame becomes a texture read through a framebuffer of its own and blitted, which
+// needs no shaders and no fixed-function state in either profile.
+void SdlGlSurface::ShowRgba(const uint8_t* rgba, int32_t width, int32_t height, int32_t x,
+                            int32_t y, int32_t w, int32_t h, bool smooth) {
+  if (!Fn || SDL_GL_MakeCurrent(Win, Context) != 0) return;
+  GlCalls& f = *Fn;
+  GLint texture = 0, readFb = 0, drawFb = 0, unpack = 4;
+  GLfloat clear[4];
+  GLboolean mask[4];
+  const GLboolean scissor = f.IsEnabled(GL_SCISSOR_TEST);
+  f.GetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  f.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFb);
+  f.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFb);
+  f.GetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+  f.GetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  f.GetBooleanv(GL_COLOR_WRITEMASK, mask);
+
+  if (!FrameTexture) f.GenTextures(1, &FrameTexture);
+  if (!FrameBuffer) f.GenFramebuffers(1, &FrameBuffer);
+  f.BindTexture(GL_TEXTURE_2D, FrameTexture);
+  f.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  f.BindFramebuffer(GL_READ_FRAMEBUFFER, FrameBuffer);
+  f.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrameTexture, 0);
+  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  f.Disable(GL_SCISSOR_TEST);
+  f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  f.ClearColor(0, 0, 0, 1);
+  f.Clear(GL_COLOR_BUFFER_BIT);
+  // Centred in the window when the window manager gave it another size than the game's.
+  int outW = 0, outH = 0;
+  SDL_GL_GetDrawableSize(Win, &outW, &outH);
+  x += (outW - (2 * x + w)) / 2;
+  y += (outH - (2 * y + h)) / 2;
+  // Rows come top first: the blit turns them over into OpenGL's bottom-up rows.
+  f.BlitFramebuffer(0, 0, width, height, x, outH - y, x + w, outH - y - h, GL_COLOR_BUFFER_BIT,
+                    smooth ? GL_LINEAR : GL_NEAREST);
+
+  f.BindFramebuffer(GL_READ_FRAMEBUFFER, readFb);
+  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFb);
+  f.BindTexture(GL_TEXTURE_2D, texture);
+  f.PixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+  f.ClearColor(clear[0], clear[1], clear[2], clear[3]);
+  f.ColorMask(mask[0], mask[1], mask[2], mask[3]);
+  if (scissor) f.Enable(GL_SCISSOR_TEST);
+  SDL_GL_SwapWindow(Win);
+}
+
+void SdlGlSurface::SetFullScreen(bool on, int32_t width, int32_t height) {
+  SetWindowFullScreen(Win, on, width, height);
+}
+
+bool SdlGlSurface::MakeCurrent() {
+  return SDL_GL_MakeCurrent(Win, Context) == 0;
+}
+
+void SdlGlSurface::ReleaseCurrent() {
+  SDL_GL_MakeCurrent(Win, nullptr);
+}
+
+void SdlGlSurface::DrawableSize(int32_t& width, int32_t& height) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(Win, &w, &h);
+  width = w, height = h;
+}
+
+void SdlGlSurface::PresentGl(int32_t, int32_t, int32_t, int32_t) {
+  SDL_GL_SwapWindow(Win);
 }

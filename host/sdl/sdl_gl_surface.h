@@ -9,6 +9,8 @@
 
 #include "media/surface.h"
 
+struct GlCalls; // the calls a surface makes itself, looked up in its context
+
 // A window ready for an OpenGL context of the spec: RGBA, double-buffered, 32-bit colour
 // and depth asked for first, then less until the platform has a matching format. flags
 // are SDL window flags besides SDL_WINDOW_OPENGL. Throws std::runtime_error when the
@@ -25,6 +27,10 @@ public:
   SdlGlSurface(const SdlGlSurface&) = delete;
   SdlGlSurface& operator=(const SdlGlSurface&) = delete;
 
+  // Shows an 8-bit frame on its own (the loading card before the engine draws): the
+  // window black round it, the frame through its palette. Nothing where the context has
+  // no framebuffer objects.
+  void PresentIndexed(const IndexedFrame& frame) override;
   void SetFullScreen(bool on, int32_t width, int32_t height) override;
   bool MakeCurrent() override;
   void ReleaseCurrent() override;
@@ -32,8 +38,16 @@ public:
   void PresentGl(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
 private:
+  // Copies width x height RGBA pixels (top row first) into the rectangle (x, y, w, h) of
+  // the client area, the rest black, and swaps; the back-end's GL state is left as found.
+  void ShowRgba(const uint8_t* rgba, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w,
+                int32_t h, bool smooth);
+
   SDL_Window* Win;
   SDL_GLContext Context = nullptr;
+  GlCalls* Fn = nullptr;
+  uint32_t FrameTexture = 0, FrameBuffer = 0;
+  std::vector<uint8_t> Rgba;
 };
 
 // An OpenGL context drawing into a framebuffer of its own, without a visible window (a
@@ -68,14 +82,13 @@ public:
   std::string Version;
 
 private:
-  struct Gl;
   void MakeBuffers(int32_t width, int32_t height);
   // Frees the buffers, the context and the window, and SDL's video part (once).
   void Release();
 
   SDL_Window* Win = nullptr;
   SDL_GLContext Context = nullptr;
-  Gl* Fn = nullptr;
+  GlCalls* Fn = nullptr;
   uint32_t Framebuffer = 0, ColourBuffer = 0, DepthBuffer = 0;
   int32_t BufferWidth = 0, BufferHeight = 0;
 };

@@ -156,3 +156,55 @@ TEST(SdlGlSurface, AWindowGetsTheContextAndItsDrawableIsTheClientArea) {
   surface->ReleaseCurrent();
   EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
 }
+
+// The loading card before the engine draws: an 8-bit frame through its palette, the window
+// black round it, and the back-end's scissor and clear colour as they were.
+TEST(SdlGlSurface, AnIndexedFrameIsShownThroughItsPaletteInTheWindow) {
+  SdlHost host;
+  const SurfaceSpec spec{SurfaceKind::Gl, GlContextSpec{}};
+  try {
+    host.OpenWindow("Vorlin", 8, 4, spec);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no OpenGL window here: " << e.what();
+  }
+  std::unique_ptr<Surface> surface = host.MakeSurface(spec);
+  ASSERT_TRUE(surface->MakeCurrent());
+  const auto gl = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+  reinterpret_cast<void(APIENTRY*)(GLenum)>(gl("glEnable"))(GL_SCISSOR_TEST);
+  reinterpret_cast<void(APIENTRY*)(float, float, float, float)>(gl("glClearColor"))(0.5f, 0, 0, 1);
+  uint8_t pixels[4 * 2] = {1, 2, 1, 2, 2, 1, 2, 1};
+  uint8_t palette[768] = {};
+  palette[1] = 255;       // colour 1 red
+  palette[256 + 2] = 255; // colour 2 green
+  IndexedFrame f;
+  f.Pixels = pixels;
+  f.Width = 4;
+  f.Height = 2;
+  f.Pitch = 4;
+  f.Palette = palette;
+  f.X = 2;
+  f.Y = 1;
+  // The window is mapped once the window system has answered.
+  for (int i = 0; i < 10; ++i) host.PumpInput(), SDL_Delay(10);
+  surface->PresentIndexed(f);
+  EXPECT_TRUE(reinterpret_cast<GLboolean(APIENTRY*)(GLenum)>(gl("glIsEnabled"))(GL_SCISSOR_TEST));
+  GLfloat clear[4] = {};
+  reinterpret_cast<void(APIENTRY*)(GLenum, GLfloat*)>(gl("glGetFloatv"))(GL_COLOR_CLEAR_VALUE,
+                                                                         clear);
+  EXPECT_FLOAT_EQ(clear[0], 0.5f);
+  // What was swapped, bottom row first: Mesa keeps it in the back buffer too (its front
+  // buffer under X reads back empty).
+  reinterpret_cast<void(APIENTRY*)(GLenum)>(gl("glReadBuffer"))(GL_BACK);
+  uint8_t out[8 * 4 * 4] = {};
+  reinterpret_cast<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(
+      gl("glReadPixels"))(0, 0, 8, 4, GL_RGBA, GL_UNSIGNED_BYTE, out);
+  const auto at = [&](int x, int y) { // top-left origin
+    const uint8_t* p = &out[((3 - y) * 8 + x) * 4];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  };
+  EXPECT_EQ(at(2, 1), 0xFF0000); // the frame's top-left, red
+  EXPECT_EQ(at(3, 1), 0x00FF00);
+  EXPECT_EQ(at(2, 2), 0x00FF00);
+  EXPECT_EQ(at(0, 0), 0); // outside the frame: black
+  EXPECT_EQ(at(7, 3), 0);
+}
