@@ -22,6 +22,7 @@ namespace {
 float LogoZoom = 100, DemoDistance = -1;
 int32_t BounceTick = 0, TitlePhase = 0, CreditPair = 0;
 float EndBounce = 0, CreditScroll = 1;
+int32_t ConfettiTick = 0; // tick from which the flakes' colour changes are counted
 
 struct ConfettiStuff {
   float X = 0, Y = 0, Z = 0;
@@ -69,15 +70,19 @@ void DrawDemoPhase() {
   G3DDrawPicture(2, true, 0, 0, 0, 1, 1, g);
 }
 
-void StepConfetti(ConfettiStuff& c) {
+// One frame of a flake. Its colour changes `shades` times, once per RuleFrame ms (a
+// flicker while it falls, a step darker while it lies), so the flicker keeps its pace and
+// a step is never rounded away at any frame rate.
+void StepConfetti(ConfettiStuff& c, int32_t shades) {
   if (c.Y != -400) {
     c.Y = std::max(c.Y - TimeScale(20), -400.0f);
     c.SpinA += TimeScale(c.SpinSpeedA);
     c.SpinB += TimeScale(c.SpinSpeedB);
-    c.Colour = static_cast<uint8_t>(Random(256));
+    if (shades > 0) c.Colour = static_cast<uint8_t>(Random(256));
   } else {
     c.Life -= TimeScale(5);
-    c.Colour = static_cast<uint8_t>(Rounded(c.Colour - TimeScale(0.05f * c.Colour)));
+    for (int32_t i = 0; i < shades; ++i)
+      c.Colour = static_cast<uint8_t>(Rounded(c.Colour - 0.05 * c.Colour * RuleFrame / 90));
     if (c.Life < 0) {
       c.Life = 100;
       c.Y = 2048;
@@ -159,6 +164,7 @@ void EndFrame() {
     StartClip(7);
     ScreenFresh = false;
     EndBounce = 0;
+    ConfettiTick = LastTick;
     CreditScroll = 1;
     for (ConfettiStuff& c : Confetti) {
       c.Colour = static_cast<uint8_t>(Random(256));
@@ -198,8 +204,9 @@ void EndFrame() {
   G3DAddMesh(BankMeshes.Flag, 0, 0, 0, 0, 0, 0, 0, 0, g);
 
   MeshStuff* flake = BankMeshes.Confetti;
+  const int32_t shades = TakePeriods(ConfettiTick, RuleFrame, 0, 25);
   for (ConfettiStuff& c : Confetti) {
-    StepConfetti(c);
+    StepConfetti(c, shades);
     if (!flake) continue;
     flake->Faces[0].Material = c.Colour;
     // Each flake is queued with its own colour: the queue keeps the face as it was.
