@@ -87,6 +87,10 @@ struct G3DStuff {
   int32_t StereoGap = 0;
   uint8_t StereoMask[3] = {0, 0, 0};
   bool FullScreen = false;
+  // What this build offers the option keys: the stereoscopic mode (F8) and the switch
+  // between window and full screen (F6).
+  bool StereoKey = true;
+  bool ScreenModeKey = true;
 
   Surface* Form = nullptr; // where frames are presented
   G3DBackStuff* Back = nullptr;

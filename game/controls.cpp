@@ -182,7 +182,7 @@ void OptionKeys() {
   if (VideoPlaying) return; // the video player closes itself on a button
   if (button && ClipPlaying) ClipPlaying = false;
 
-  if (Key(VK_F8)) {
+  if (Key(VK_F8) && GameView.StereoKey) {
     KeyTick = LastTick;
     ToggleStereo();
   }
@@ -227,7 +227,7 @@ void OptionKeys() {
     LoadBank("Standard.bnk", HighDetail ? "Low" : "High", GameView);
     ShowStatus(HighDetail ? "TEXTURE MODE ON" : "TEXTURE MODE OFF");
   }
-  if (Key(VK_F6)) {
+  if (Key(VK_F6) && GameView.ScreenModeKey) {
     KeyTick = LastTick;
     ToggleFullScreen();
   }

@@ -44,6 +44,9 @@ public:
   virtual void SetFullScreen(bool on, int32_t width, int32_t height) {
     (void)on, (void)width, (void)height;
   }
+  // Full screen as the window stretched over the whole desktop, the display mode left as it
+  // is; or back to a window.
+  virtual void SetDesktopFullScreen(bool on) { (void)on; }
 
   // --- GL surfaces ---
 

@@ -163,6 +163,9 @@ D3DResult Direct3D8::CreateDevice(const D3DPresentParameters& parameters,
 
 bool D3DDevice::Start() {
   if (!Params.DeviceWindow->MakeCurrent()) return false;
+  GLint window = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
+  WindowFramebuffer = static_cast<uint32_t>(window);
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
@@ -493,7 +496,7 @@ D3DResult D3DDevice::Present(const D3DRect* source, const D3DRect* destination) 
   const D3DRect& s = source ? *source : all;
   const D3DRect& d = destination ? *destination : whole;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, WindowFramebuffer);
   glViewport(0, 0, clientW, clientH);
   glClearColor(0, 0, 0, 1);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -502,8 +505,8 @@ D3DResult D3DDevice::Present(const D3DRect* source, const D3DRect* destination) 
   glBlitFramebuffer(s.Left, Params.BackBufferHeight - s.Bottom, s.Right,
                     Params.BackBufferHeight - s.Top, d.Left, clientH - d.Bottom, d.Right,
                     clientH - d.Top, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  window->SwapBuffers();
-  glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, WindowFramebuffer);
+  window->SwapBuffers(d.Left, d.Top, d.Right - d.Left, d.Bottom - d.Top);
   return D3DResult::Ok;
 }
 

@@ -22,8 +22,9 @@ public:
   virtual void ClientSize(int32_t& width, int32_t& height) = 0;
   // The size of the desktop the window is on.
   virtual void DesktopSize(int32_t& width, int32_t& height) = 0;
-  // Shows the default framebuffer's finished frame.
-  virtual void SwapBuffers() = 0;
+  // Shows the window's finished frame, which fills the rectangle (x, y, width, height) of
+  // the client area, top-left origin.
+  virtual void SwapBuffers(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
 };
 
 // --- Formats and flexible vertex formats ---
@@ -304,6 +305,7 @@ private:
   bool StatesDirty = true;
   bool SamplerDirty = true;
 
+  uint32_t WindowFramebuffer = 0; // what the window's context draws into
   uint32_t Framebuffer = 0, ColourTexture = 0, DepthBuffer = 0;
   uint32_t Program = 0, VertexArray = 0, Sampler = 0;
   int32_t Uniforms[12] = {};

@@ -341,6 +341,10 @@ void SdlGlSurface::SetFullScreen(bool on, int32_t width, int32_t height) {
   SetWindowFullScreen(Win, on, width, height);
 }
 
+void SdlGlSurface::SetDesktopFullScreen(bool on) {
+  SetWindowDesktopFullScreen(Win, on);
+}
+
 bool SdlGlSurface::MakeCurrent() {
   return SDL_GL_MakeCurrent(Win, Context) == 0;
 }

@@ -32,6 +32,7 @@ public:
   // no framebuffer objects.
   void PresentIndexed(const IndexedFrame& frame) override;
   void SetFullScreen(bool on, int32_t width, int32_t height) override;
+  void SetDesktopFullScreen(bool on) override;
   bool MakeCurrent() override;
   void ReleaseCurrent() override;
   void DrawableSize(int32_t& width, int32_t& height) override;
@@ -65,6 +66,7 @@ public:
   void Resize(int32_t width, int32_t height);
 
   void SetFullScreen(bool on, int32_t, int32_t) override { FullScreen = on; }
+  void SetDesktopFullScreen(bool on) override { FullScreen = on; }
   bool MakeCurrent() override;
   void ReleaseCurrent() override;
   void DrawableSize(int32_t& width, int32_t& height) override;

@@ -77,3 +77,8 @@ void SetWindowFullScreen(SDL_Window* window, bool on, int32_t width, int32_t hei
     DisplayFullScreen = false;
   }
 }
+
+void SetWindowDesktopFullScreen(SDL_Window* window, bool on) {
+  const Uint32 flags = on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  DisplayFullScreen = SDL_SetWindowFullscreen(window, flags) == 0 && on;
+}

@@ -33,3 +33,6 @@ private:
 // Full screen for a window at width x height (the nearest display mode), or back to the
 // desktop; records the outcome in DisplayFullScreen.
 void SetWindowFullScreen(SDL_Window* window, bool on, int32_t width, int32_t height);
+// The window over the whole desktop without a mode change, or back; records the outcome in
+// DisplayFullScreen.
+void SetWindowDesktopFullScreen(SDL_Window* window, bool on);

@@ -1,55 +1,33 @@
 // The Direct3D 8 style device layer alone: its matrices against values worked out by hand,
 // device creation, textures, per-corner colours, depth, colour keys and presentation.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <SDL.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "engine/d3d/d3d8.h"
+#include "host/sdl/sdl_gl_surface.h"
 
 namespace {
 
-// A window with a 3.3 core context on SDL; SwapBuffers keeps what the window showed.
+// An offscreen surface of the host with a 3.3 core context, as the device's window; what a
+// present showed is the surface's frame.
 class TestWindow : public D3DWindow {
 public:
-  TestWindow(int32_t width, int32_t height) : W(width), H(height) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    Window = SDL_CreateWindow("d3d8", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (Window) Context = SDL_GL_CreateContext(Window);
-  }
-  ~TestWindow() override {
-    if (Context) SDL_GL_DeleteContext(Context);
-    if (Window) SDL_DestroyWindow(Window);
-  }
-  bool MakeCurrent() override { return Context && SDL_GL_MakeCurrent(Window, Context) == 0; }
-  void ClientSize(int32_t& w, int32_t& h) override { w = W, h = H; }
+  TestWindow(int32_t width, int32_t height) : Screen(width, height, GlContextSpec{3, 3, true}) {}
+  bool MakeCurrent() override { return Screen.MakeCurrent(); }
+  void ClientSize(int32_t& w, int32_t& h) override { Screen.DrawableSize(w, h); }
   void DesktopSize(int32_t& w, int32_t& h) override { w = 1024, h = 768; }
-  void SwapBuffers() override {
-    Shown.assign(static_cast<size_t>(W) * H * 3, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, Shown.data());
-    SDL_GL_SwapWindow(Window);
+  void SwapBuffers(int32_t x, int32_t y, int32_t w, int32_t h) override {
+    Screen.PresentGl(x, y, w, h);
   }
-  // The colour the window showed at (x, y), top-left origin.
+  // The colour shown at (x, y) of the presented rectangle.
   std::array<int, 3> ShownAt(int32_t x, int32_t y) const {
-    const size_t i = (static_cast<size_t>(H - 1 - y) * W + x) * 3;
-    return {Shown[i], Shown[i + 1], Shown[i + 2]};
+    const size_t i = (static_cast<size_t>(y) * Screen.Width + x) * 3;
+    return {Screen.Rgb[i], Screen.Rgb[i + 1], Screen.Rgb[i + 2]};
   }
 
-  int32_t W, H;
-  SDL_Window* Window = nullptr;
-  SDL_GLContext Context = nullptr;
-  std::vector<uint8_t> Shown;
+  SdlOffscreenSurface Screen;
 };
 
 // A window that has no context at all.
@@ -58,21 +36,14 @@ public:
   bool MakeCurrent() override { return false; }
   void ClientSize(int32_t& w, int32_t& h) override { w = 64, h = 64; }
   void DesktopSize(int32_t& w, int32_t& h) override { w = 64, h = 64; }
-  void SwapBuffers() override {}
+  void SwapBuffers(int32_t, int32_t, int32_t, int32_t) override {}
 };
 
 class D3D8Test : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  }
-  static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-
   // A device with a back buffer of w x h for a window of the same size.
   void Make(int32_t w, int32_t h) {
     Window = std::make_unique<TestWindow>(w, h);
-    ASSERT_TRUE(Window->Context) << SDL_GetError();
     D3DPresentParameters p;
     p.BackBufferWidth = w, p.BackBufferHeight = h, p.DeviceWindow = Window.get();
     ASSERT_EQ(Direct3DCreate8(D3DSdkVersion)->CreateDevice(p, Device), D3DResult::Ok);
@@ -338,13 +309,13 @@ TEST_F(D3D8Test, PresentStretchesIntoTheDestination) {
   const uint32_t red = D3DColourArgb(255, 255, 0, 0);
   Triangle({{-1, -1, 0.5f, red, 0, 0}, {-1, 3, 0.5f, red, 0, 0}, {0, -1, 0.5f, red, 0, 0}});
   Triangle({{-1, 1, 0.5f, red, 0, 0}, {0, 1, 0.5f, red, 0, 0}, {0, -1, 0.5f, red, 0, 0}});
-  // Shown in the window's top-left 16 x 8: the halves become 8 x 8 each; the rest is black.
-  const D3DRect destination{0, 0, 16, 8};
+  // Shown in a 16 x 8 rectangle of the window: the halves become 8 x 8 each.
+  const D3DRect destination{8, 4, 24, 12};
   ASSERT_EQ(Device->Present(nullptr, &destination), D3DResult::Ok);
+  ASSERT_EQ(Window->Screen.Width, 16);
+  ASSERT_EQ(Window->Screen.Height, 8);
   ExpectNear(Window->ShownAt(2, 4), {255, 0, 0}, 8, "left half");
   ExpectNear(Window->ShownAt(13, 4), {0, 0, 255}, 8, "right half");
-  ExpectNear(Window->ShownAt(20, 4), {0, 0, 0}, 0, "beside the rectangle");
-  ExpectNear(Window->ShownAt(4, 20), {0, 0, 0}, 0, "below the rectangle");
   // The back buffer itself keeps its size and content.
   ExpectNear(At(4, 16), {255, 0, 0}, 0, "back buffer");
   ExpectNear(At(28, 16), {0, 0, 255}, 0, "back buffer");

@@ -386,3 +386,34 @@ TEST_F(ProgramTest, ASaveThatFailsIsNotShownAsSaved) {
   std::filesystem::permissions(Dir / "config/vorlin", std::filesystem::perms(0755));
   EXPECT_EQ(save(), 1);
 }
+
+// F8 and F6 act only where the back-end offers a stereoscopic mode and a screen-mode switch;
+// the help text names them in every build.
+TEST_F(ProgramTest, StereoAndScreenModeKeysFollowTheBuild) {
+  StartProgram(0);
+  Frames(60);
+  Press({VK_F8});
+  EXPECT_EQ(StereoMode, 1);
+  EXPECT_EQ(StatusText, "STEREOSCOPIC RED/BLUE MODE");
+  Press({VK_F8});
+  Press({VK_F8});
+  EXPECT_EQ(StereoMode, 0);
+  Press({VK_F6});
+  EXPECT_TRUE(GameView.FullScreen);
+  Press({VK_F6});
+  EXPECT_FALSE(GameView.FullScreen);
+
+  GameView.StereoKey = false; // as the Direct3D build starts its view
+  GameView.ScreenModeKey = false;
+  Press({VK_F1});
+  const std::string help = StatusText;
+  EXPECT_NE(help.find("F6 SCREEN MODE"), std::string::npos);
+  EXPECT_NE(help.find("F8 STEREOSCOPIC"), std::string::npos);
+  Press({VK_F8});
+  Press({VK_F6});
+  EXPECT_EQ(StereoMode, 0);
+  EXPECT_FALSE(GameView.StereoOn);
+  EXPECT_FALSE(GameView.FullScreen);
+  EXPECT_EQ(StatusText, help) << "nothing said either";
+  GameView.StereoKey = GameView.ScreenModeKey = true;
+}

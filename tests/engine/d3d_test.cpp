@@ -1,0 +1,292 @@
+// The Direct3D build of the engine drawn offscreen: its field and far plane, an upright
+// picture of the same handedness as the other builds, the clamped up vector, smooth flat
+// shading, pictures, the back buffer of the first start and full screen over the desktop.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/d3d/d3d.h"
+#include "engine/g3d.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/headless_surface.h"
+#include "host/sdl/sdl_gl_surface.h"
+#include "media/content_path.h"
+#include "support/temp_dir.h"
+#include "tests/engine/test_content.h"
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+// A square of two flat triangles facing the camera along +Z, centred on (x, y, z).
+MeshStuff* FlatSquare(int32_t x, int32_t y, int32_t z, int32_t half, uint16_t colour) {
+  MeshStuff* mesh = nullptr;
+  G3DNewMesh(mesh, 3, 1);
+  const int32_t corners[4][2] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
+  for (int i = 0; i < 4; ++i)
+    mesh->X[i] = x + corners[i][0], mesh->Y[i] = y + corners[i][1], mesh->Z[i] = z;
+  mesh->Faces[0] = {0, 1, 2, colour, 0, 1, 3, 0};
+  mesh->Faces[1] = {0, 2, 3, colour, 0, 1, 3, 0};
+  return mesh;
+}
+
+class D3DTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    WriteTestContent(Content.Path.string());
+    SetContentRoot(Content.Path.string());
+    for (PictureStuff& picture : Pictures) picture = PictureStuff{};
+  }
+  void TearDown() override {
+    G3DStop(Screen.get());
+    for (MeshStuff*& mesh : Meshes) G3DFreeMesh(mesh);
+  }
+  void Start(int32_t w = 320, int32_t h = 240) {
+    Screen = std::make_unique<SdlOffscreenSurface>(w, h, GlContextSpec{3, 3, true});
+    G3DStart(w, h, G, Screen.get());
+    G3DLoadTextureList("TEST.LST", G);
+    G3DSetFogColour(G, 0, 0, 0);
+  }
+  // One scene: cleared to black, lit by nothing but the meshes' own light 255.
+  void Draw(const std::vector<MeshStuff*>& meshes, int32_t yaw = 0, int32_t pitch = 0) {
+    G3DClearScreen(0, G);
+    G3DSetCamera(0, 0, 0, yaw, pitch, 0, G);
+    for (MeshStuff* m : meshes) G3DAddMesh(m, 0, 0, 0, 0, 0, 0, 255, 0, G);
+    G3DRenderFaces(G);
+  }
+  void Show() { G3DShowFrame(Screen.get(), false, 0, 0, G.Width, G.Height, G); }
+  MeshStuff* Keep(MeshStuff* mesh) {
+    Meshes.push_back(mesh);
+    return mesh;
+  }
+  Rgb At(int32_t x, int32_t y) const {
+    const size_t i = (static_cast<size_t>(y) * Screen->Width + x) * 3;
+    return {Screen->Rgb[i], Screen->Rgb[i + 1], Screen->Rgb[i + 2]};
+  }
+  bool Lit(int32_t x, int32_t y) const {
+    const Rgb c = At(x, y);
+    return c[0] + c[1] + c[2] > 30;
+  }
+  // Lit pixels along a row.
+  int32_t LitInRow(int32_t y) const {
+    int32_t n = 0;
+    for (int32_t x = 0; x < Screen->Width; ++x) n += Lit(x, y);
+    return n;
+  }
+  // A picture file of w x h: colour 0 round the edge, colour c inside.
+  void WritePicture(const std::string& name, int32_t w, int32_t h, uint8_t c) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h, c);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        if (x == 0 || y == 0 || x == w - 1 || y == h - 1) pixels[y * w + x] = 0;
+    const std::vector<uint8_t> file = EncodePcx(w, h, pixels, TestMainPalette());
+    std::ofstream(Content.Path / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+  }
+
+  HeadlessHost Host;
+  TempDir Content;
+  std::unique_ptr<SdlOffscreenSurface> Screen;
+  G3DStuff G;
+  std::vector<MeshStuff*> Meshes;
+};
+
+void ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const char* what) {
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
+}
+
+} // namespace
+
+TEST_F(D3DTest, StartSetsTheViewOfThisBuild) {
+  Start(320, 240);
+  EXPECT_EQ(G.Near, 1);
+  EXPECT_EQ(G.ViewWidth, 320);
+  EXPECT_EQ(G.ViewHeight, 239);
+  EXPECT_EQ(G.ShadeTable.size(), 256u);
+  EXPECT_FALSE(G.StereoKey) << "F8 does nothing in this build";
+  EXPECT_FALSE(G.ScreenModeKey) << "F6 does nothing in this build";
+}
+
+// The vertical scale is 1.3167 whatever the aspect: a square 200 units wide at depth 1000
+// covers 2 x 0.13167 x CentreY pixels each way.
+TEST_F(D3DTest, FieldOfViewFromScaleAndViewWidth) {
+  for (const auto& [w, h] : {std::pair{320, 240}, std::pair{320, 200}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Start(w, h);
+    Draw({Keep(FlatSquare(0, 0, 1000, 100, 9))});
+    Show();
+    const double want = 2 * 0.13167 * (h / 2);
+    EXPECT_NEAR(LitInRow(h / 2), want, 1.5);
+    int32_t tall = 0;
+    for (int32_t y = 0; y < h; ++y) tall += Lit(w / 2, y);
+    EXPECT_NEAR(tall, want, 1.5);
+    G3DStop(Screen.get());
+  }
+}
+
+// +X is on the right and +Y at the top, as in the other builds; a quarter turn of yaw
+// looks along +X with -Z on the right.
+TEST_F(D3DTest, PictureIsUprightWithTheEnginesHandedness) {
+  Start();
+  Draw({Keep(FlatSquare(300, 200, 1000, 50, 9))});
+  Show();
+  EXPECT_TRUE(Lit(160 + 50, 120 - 35));
+  EXPECT_FALSE(Lit(160 - 50, 120 - 35));
+  EXPECT_FALSE(Lit(160 + 50, 120 + 35));
+
+  MeshStuff* side = Keep(FlatSquare(0, 0, 0, 50, 9));
+  for (int32_t i = 0; i < 4; ++i) { // turned to face -X, placed at x 1000, z -300
+    const int32_t z = side->X[i];
+    side->X[i] = 1000;
+    side->Z[i] = -300 + z;
+  }
+  side->Faces[0].DoubleSided = side->Faces[1].DoubleSided = 1;
+  Draw({side}, 8192);
+  Show();
+  EXPECT_TRUE(Lit(160 + 50, 120));
+  EXPECT_FALSE(Lit(160 - 50, 120));
+}
+
+TEST_F(D3DTest, FarPlaneClipsBeyond16384Units) {
+  Start();
+  Draw({Keep(FlatSquare(0, 0, 16000, 4000, 9))});
+  Show();
+  EXPECT_TRUE(Lit(160, 120)) << "inside the far plane";
+  Draw({Keep(FlatSquare(0, 0, 16500, 4000, 9))});
+  Show();
+  EXPECT_FALSE(Lit(160, 120)) << "beyond it";
+}
+
+// Straight up (pitch a quarter turn) or down, whatever the yaw, the view stays valid and
+// shows what is above or below.
+TEST_F(D3DTest, LookingStraightUpOrDown) {
+  Start();
+  MeshStuff* above = Keep(FlatSquare(0, 0, 0, 200, 9));
+  MeshStuff* below = Keep(FlatSquare(0, 0, 0, 200, 9));
+  for (int32_t i = 0; i < 4; ++i) {
+    above->Z[i] = above->Y[i], above->Y[i] = 1000;
+    below->Z[i] = below->Y[i], below->Y[i] = -1000;
+  }
+  for (MeshStuff* m : {above, below}) m->Faces[0].DoubleSided = m->Faces[1].DoubleSided = 1;
+  for (int32_t yaw : {0, 8192, -5000}) {
+    SCOPED_TRACE(yaw);
+    Draw({above}, yaw, 8192);
+    Show();
+    EXPECT_TRUE(Lit(160, 120)) << "up";
+    Draw({below}, yaw, -8192);
+    Show();
+    EXPECT_TRUE(Lit(160, 120)) << "down";
+    Draw({below}, yaw, 8192);
+    Show();
+    EXPECT_FALSE(Lit(160, 120)) << "up, the floor out of sight";
+  }
+}
+
+// A flat face with a light by one corner is bright there and darkens smoothly across.
+TEST_F(D3DTest, FlatFacesShadeAcrossTheirCorners) {
+  Start();
+  MeshStuff* tri = nullptr;
+  G3DNewMesh(tri, 2, 0);
+  Keep(tri);
+  const int32_t corners[3][3] = {{-400, -300, 1000}, {-400, 300, 1000}, {400, -300, 1000}};
+  for (int i = 0; i < 3; ++i)
+    tri->X[i] = corners[i][0], tri->Y[i] = corners[i][1], tri->Z[i] = corners[i][2];
+  tri->Faces[0] = {0, 1, 2, 9, 0, 1, 3, 0};
+  G3DClearScreen(0, G);
+  G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+  G3DAddLight(-400, -300, 1000, G, 1000);
+  G3DAddMesh(tri, 0, 0, 0, 0, 0, 0, 0, 0, G);
+  G3DRenderFaces(G);
+  Show();
+  // Along the bottom edge, from the lit corner toward the dark one.
+  const int32_t y = 120 + 300 * 1.3167 * 120 / 1000 - 3;
+  int previous = 1000;
+  int changes = 0;
+  for (int32_t x = 120; x <= 200; x += 20) {
+    const Rgb c = At(x, y);
+    const int sum = c[0] + c[1] + c[2];
+    EXPECT_LT(sum, previous) << "at x " << x;
+    changes += sum != previous;
+    previous = sum;
+  }
+  EXPECT_GE(changes, 4);
+  const Rgb dark = At(205, 120);
+  EXPECT_LT(dark[0] + dark[1] + dark[2], 30) << "the unlit corner is black";
+}
+
+// Keyed pictures leave colour 0 out and keep their transparency; unkeyed ones show colour 0.
+TEST_F(D3DTest, PicturesKeyedAndTranslucent) {
+  Start();
+  WritePicture("SOLID.PCX", 8, 8, 1 + 5 * 36); // red
+  G3DLoadPicture(7, "SOLID.PCX", G);
+  const uint8_t blue = 6; // the colour cube's (0, 0, 255)
+  G3DClearScreen(blue, G);
+  G3DDrawPicture(7, true, 0, 0, 0, 0.5f, 1, G);
+  G3DDrawPicture(7, true, 80, 0.5f, 0, 0.5f, 1, G);
+  Show();
+  ExpectNear(At(80, 120), {255, 0, 0}, 2, "keyed, opaque");
+  ExpectNear(At(240, 120), {51, 0, 204}, 3, "keyed, 80 % transparent");
+  ExpectNear(At(1, 120), {0, 0, 255}, 3, "keyed border");
+  G3DClearScreen(blue, G);
+  G3DDrawPicture(7, false, 0, 0, 0, 1, 1, G);
+  Show();
+  ExpectNear(At(1, 120), {0, 0, 0}, 3, "unkeyed border shows colour 0");
+}
+
+// After a restart at another size the back buffer keeps the first one, and the frame is
+// stretched over the rectangle it is shown in.
+TEST_F(D3DTest, BackBufferKeepsItsFirstSize) {
+  Start(320, 240);
+  G3DStart(640, 480, G, Screen.get());
+  EXPECT_EQ(D3D().BufferWidth, 320);
+  EXPECT_EQ(D3D().BufferHeight, 240);
+  EXPECT_EQ(G.Width, 640);
+  Screen->Resize(640, 480);
+  WritePicture("SOLID.PCX", 8, 8, 1 + 5 * 36);
+  G3DLoadPicture(7, "SOLID.PCX", G);
+  G3DClearScreen(6, G);
+  G3DDrawPicture(7, false, 0, 0, 0, 0.5f, 1, G);
+  Show();
+  ASSERT_EQ(Screen->Width, 640);
+  ASSERT_EQ(Screen->Height, 480);
+  ExpectNear(At(160, 240), {255, 0, 0}, 2, "left half");
+  ExpectNear(At(480, 240), {0, 0, 255}, 2, "right half");
+  // Each of the picture's 8 columns became 20 back-buffer pixels, 40 on screen: its border
+  // column covers the first 40, blending into the red only toward its end.
+  ExpectNear(At(10, 240), {0, 0, 0}, 8, "border");
+}
+
+// Full screen covers the desktop with the window and stretches the frame over all of it.
+TEST_F(D3DTest, FullScreenStretchesOverTheWholeClientArea) {
+  Start(320, 240);
+  Screen->Resize(640, 480);
+  G3DFullScreen(Screen.get(), G);
+  EXPECT_TRUE(Screen->FullScreen);
+  EXPECT_TRUE(G.FullScreen);
+  G3DClearScreen(6, G);
+  Show();
+  EXPECT_EQ(Screen->Width, 640);
+  EXPECT_EQ(Screen->Height, 480);
+  ExpectNear(At(630, 470), {0, 0, 255}, 0, "corner");
+  G3DWindowed(Screen.get(), G);
+  EXPECT_FALSE(Screen->FullScreen);
+  Show();
+  EXPECT_EQ(Screen->Width, 320) << "windowed: the view's own rectangle";
+}
+
+TEST_F(D3DTest, NoContextIsFatalWithAClearMessage) {
+  HeadlessSurface indexed; // has no OpenGL context
+  try {
+    G3DStart(320, 240, G, &indexed);
+    FAIL() << "started without a context";
+  } catch (const HostFatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("G3D: "), std::string::npos) << e.what();
+  }
+  // Nothing is drawn and nothing breaks afterwards.
+  G3DClearScreen(0, G);
+  G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+  G3DRenderFaces(G);
+  G3DShowFrame(&indexed, false, 0, 0, 320, 240, G);
+  EXPECT_EQ(indexed.Presents, 0);
+}
