@@ -255,6 +255,7 @@ D3DDevice::~D3DDevice() {
 
 D3DResult D3DDevice::SetRenderState(D3DRenderState state, uint32_t value) {
   if (state >= D3DRenderState::Count) return D3DResult::InvalidCall;
+  if (States[Index(state)] == value) return D3DResult::Ok;
   States[Index(state)] = value;
   StatesDirty = true;
   return D3DResult::Ok;
@@ -266,6 +267,7 @@ uint32_t D3DDevice::GetRenderState(D3DRenderState state) const {
 
 D3DResult D3DDevice::SetTextureStageState(int32_t stage, D3DStageState state, uint32_t value) {
   if (stage != 0 || state >= D3DStageState::Count) return D3DResult::InvalidCall;
+  if (Stage[Index(state)] == value) return D3DResult::Ok;
   Stage[Index(state)] = value;
   StatesDirty = true;
   if (state >= D3DStageState::MagFilter) SamplerDirty = true;
@@ -315,6 +317,7 @@ D3DResult D3DDevice::CreateTexture(int32_t width, int32_t height, int32_t levels
                  made->Levels.back().Texels.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  BoundTexture = ~0u;
   Textures.insert(made.get());
   texture = std::move(made);
   return D3DResult::Ok;
@@ -465,21 +468,29 @@ D3DResult D3DDevice::DrawPrimitive(D3DPrimitive type, uint32_t start, uint32_t c
     Stream->Dirty = Stream->Locked; // a locked buffer may be written again before the next draw
   }
   const bool transformed = VertexFormat == FvfScreen;
-  const auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, transformed ? 4 : 3, GL_FLOAT, GL_FALSE, size, offset(0));
-  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, size, offset(transformed ? 16 : 12));
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, size, offset(transformed ? 20 : 16));
-  glUniform1i(Uniforms[UTransformed], transformed ? 1 : 0);
-  glUniform1i(Uniforms[UHasTexture], StageTexture ? 1 : 0);
-  if (StageTexture) glBindTexture(GL_TEXTURE_2D, StageTexture->Name);
-  // Pre-transformed vertices are not clipped by depth.
-  if (transformed)
-    glEnable(GL_DEPTH_CLAMP);
-  else
-    glDisable(GL_DEPTH_CLAMP);
+  if (Stream->Name != BoundLayout.Buffer || VertexFormat != BoundLayout.Format) {
+    const auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, transformed ? 4 : 3, GL_FLOAT, GL_FALSE, size, offset(0));
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, size,
+                          offset(transformed ? 16 : 12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, size, offset(transformed ? 20 : 16));
+    glUniform1i(Uniforms[UTransformed], transformed ? 1 : 0);
+    // Pre-transformed vertices are not clipped by depth.
+    if (transformed)
+      glEnable(GL_DEPTH_CLAMP);
+    else
+      glDisable(GL_DEPTH_CLAMP);
+    BoundLayout = {Stream->Name, VertexFormat};
+  }
+  const uint32_t texture = StageTexture ? StageTexture->Name : 0;
+  if (texture != BoundTexture) {
+    glUniform1i(Uniforms[UHasTexture], texture ? 1 : 0);
+    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
+    BoundTexture = texture;
+  }
   glDrawArrays(type == D3DPrimitive::TriangleList ? GL_TRIANGLES : GL_TRIANGLE_STRIP,
                static_cast<GLint>(start), static_cast<GLsizei>(vertices));
   return D3DResult::Ok;
@@ -529,6 +540,7 @@ D3DTexture::~D3DTexture() {
   if (!Owner) return;
   Owner->Textures.erase(this);
   if (Owner->StageTexture == this) Owner->StageTexture = nullptr;
+  Owner->BoundTexture = ~0u;
   if (Owner->Params.DeviceWindow->MakeCurrent()) glDeleteTextures(1, &Name);
 }
 
@@ -546,6 +558,7 @@ D3DResult D3DTexture::UnlockRect(int32_t level) {
   if (!Owner || !Owner->Params.DeviceWindow->MakeCurrent()) return D3DResult::NotAvailable;
   const Level& l = Levels[level];
   glBindTexture(GL_TEXTURE_2D, Name);
+  Owner->BoundTexture = ~0u;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, l.Width, l.Height, GL_BGRA, GL_UNSIGNED_BYTE,
                   l.Texels.data());
@@ -556,6 +569,7 @@ D3DVertexBuffer::~D3DVertexBuffer() {
   if (!Owner) return;
   Owner->Buffers.erase(this);
   if (Owner->Stream == this) Owner->Stream = nullptr;
+  Owner->BoundLayout = {};
   if (Owner->Params.DeviceWindow->MakeCurrent()) glDeleteBuffers(1, &Name);
 }
 

@@ -308,5 +308,10 @@ private:
   uint32_t WindowFramebuffer = 0; // what the window's context draws into
   uint32_t Framebuffer = 0, ColourTexture = 0, DepthBuffer = 0;
   uint32_t Program = 0, VertexArray = 0, Sampler = 0;
+  // What the vertex array and texture unit hold now, so that draws set only what changed.
+  struct {
+    uint32_t Buffer = 0, Format = 0;
+  } BoundLayout;
+  uint32_t BoundTexture = ~0u;
   int32_t Uniforms[12] = {};
 };
