@@ -3,7 +3,9 @@
 // shading, pictures, the back buffer of the first start and full screen over the desktop.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "engine/d3d/d3d.h"
 #include "engine/g3d.h"
@@ -13,6 +15,7 @@
 #include "media/content_path.h"
 #include "support/temp_dir.h"
 #include "tests/engine/test_content.h"
+#include "tools/render/indexed_png.h"
 
 namespace {
 
@@ -289,4 +292,30 @@ TEST_F(D3DTest, NoContextIsFatalWithAClearMessage) {
   G3DRenderFaces(G);
   G3DShowFrame(&indexed, false, 0, 0, 320, 240, G);
   EXPECT_EQ(indexed.Presents, 0);
+}
+
+// vorlin-render-d3d draws a scene file into an RGB PNG, and says where a scene goes wrong.
+TEST(RenderD3D, DrawsSceneFilesIntoRgbPngs) {
+  TempDir dir;
+  WriteTestContent(dir.Path.string());
+  const std::string tool = std::string(VORLIN_BIN_DIR) + "/vorlin-render-d3d";
+  const std::string out = (dir.Path / "room.png").string();
+  const std::string run = tool + " " + VORLIN_TESTS_DIR + "/golden/room.scene --out " + out +
+                          " --data " + dir.Path.string();
+  ASSERT_EQ(std::system(run.c_str()), 0);
+  RgbImage image;
+  ASSERT_TRUE(ReadRgbPng(out, image));
+  EXPECT_EQ(image.Width, 320);
+  EXPECT_EQ(image.Height, 240);
+
+  const std::string bad = (dir.Path / "bad.scene").string();
+  std::ofstream(bad) << "start 64 64\nmesh NONE.3DO 0 0 0 0 0 0 0 0\nshow\n";
+  const std::string log = (dir.Path / "log").string();
+  EXPECT_NE(std::system(
+                (tool + " " + bad + " --out " + out + " --data " + dir.Path.string() + " 2>" + log)
+                    .c_str()),
+            0);
+  std::ifstream in(log);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("line 2"), std::string::npos) << said;
 }

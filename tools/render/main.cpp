@@ -1,5 +1,6 @@
-// vorlin-render and vorlin-render-gl: draw a scene file with the program's back-end into a
-// PNG, indexed from the software back-end's frames, RGB from the OpenGL one's.
+// vorlin-render, vorlin-render-gl and vorlin-render-d3d: draw a scene file with the
+// program's back-end into a PNG, indexed from the software back-end's frames, RGB from the
+// OpenGL and Direct3D ones'.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,11 +14,18 @@
 
 namespace {
 
-#if VORLIN_RENDER_GL
+#if VORLIN_RENDER_D3D
+const char* const Program = "vorlin-render-d3d";
+const char* const Drawing =
+    "Draws SCENE with the Direct3D-style renderer in an offscreen OpenGL 3.3 core context\n"
+    "and writes the last frame shown as an RGB PNG.";
+const GlContextSpec Context{3, 3, true};
+#elif VORLIN_RENDER_GL
 const char* const Program = "vorlin-render-gl";
 const char* const Drawing =
     "Draws SCENE with the OpenGL renderer in an offscreen context and writes the last\n"
     "frame shown as an RGB PNG.";
+const GlContextSpec Context{};
 #else
 const char* const Program = "vorlin-render";
 const char* const Drawing =
@@ -38,7 +46,7 @@ bool RenderScene(const std::string& text, const std::string& out, std::string& e
                  bool& written) {
 #if VORLIN_RENDER_GL
   RgbImage frame;
-  GlSceneTarget target(frame);
+  GlSceneTarget target(frame, Context);
   if (!RunScene(text, target, error)) return false;
   written = WriteRgbPng(out, frame);
 #else

@@ -1,0 +1,9 @@
+// Golden images of the Direct3D back-end: every scene under tests/golden, drawn offscreen
+// through the device layer, matches its NAME.d3d.png within a small tolerance.
+#include <gtest/gtest.h>
+
+#include "tests/engine/rgb_golden.h"
+
+TEST(D3DGolden, EverySceneMatchesItsImage) {
+  ExpectRgbGoldenScenes("d3d", GlContextSpec{3, 3, true});
+}
