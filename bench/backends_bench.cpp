@@ -1,7 +1,8 @@
-// Frames per second of the software and OpenGL back-ends side by side: the engine's
-// reference room and the first development level, at 320 x 240, 640 x 480 and 1280 x 960.
-// Built twice; vorlin-bench-gl measures itself and runs vorlin-bench-soft for the other
-// half, alternating the two so that a busy machine slows both alike.
+// Frames per second of the software, OpenGL and Direct3D back-ends side by side: the
+// engine's reference room and the first development level, at 320 x 240, 640 x 480 and
+// 1280 x 960. Built three times; vorlin-bench-gl measures itself and runs vorlin-bench-soft
+// and vorlin-bench-d3d for the others, alternating them so that a busy machine slows all
+// alike.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -53,7 +54,12 @@ public:
 #if VORLIN_BENCH_GL
   Surface* Open(const Size& s) {
     if (!Offscreen) {
-      Offscreen = std::make_unique<SdlOffscreenSurface>(s.Width, s.Height);
+#if VORLIN_BENCH_D3D
+      const GlContextSpec spec{3, 3, true};
+#else
+      const GlContextSpec spec{};
+#endif
+      Offscreen = std::make_unique<SdlOffscreenSurface>(s.Width, s.Height, spec);
       Offscreen->KeepFrames = false;
     }
     Offscreen->Resize(s.Width, s.Height);
@@ -132,12 +138,13 @@ std::map<int, double> Measure(const std::string& scene, double seconds, Content&
   return rates;
 }
 
-#if VORLIN_BENCH_GL
-// The software figures, from vorlin-bench-soft beside this program.
-std::map<int, double> MeasureSoft(const std::string& scene, double seconds) {
-  const std::filesystem::path soft =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorlin-bench-soft";
-  const std::string command = soft.string() + " --measure " + scene + " " + std::to_string(seconds);
+#if VORLIN_BENCH_GL && !VORLIN_BENCH_D3D
+// Another build's figures, from its program beside this one (vorlin-bench-soft, ...).
+std::map<int, double> MeasureOther(const char* program, const std::string& scene, double seconds) {
+  const std::filesystem::path other =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / program;
+  const std::string command =
+      other.string() + " --measure " + scene + " " + std::to_string(seconds);
   std::map<int, double> rates;
   FILE* out = popen(command.c_str(), "r");
   if (!out) return rates;
@@ -162,31 +169,37 @@ int main(int argc, char** argv) {
       std::printf("%d %.2f\n", k, rate);
     return 0;
   }
-#if VORLIN_BENCH_GL
+#if VORLIN_BENCH_GL && !VORLIN_BENCH_D3D
   if (argc == 3 && !std::strcmp(argv[1], "--seconds")) seconds = std::atof(argv[2]);
   Content content;
   Target target;
-  std::printf("%-6s %-10s %14s %12s %10s\n", "scene", "size", "software fps", "OpenGL fps",
-              "GL/soft");
+  std::printf("%-6s %-10s %14s %12s %14s %10s %10s\n", "scene", "size", "software fps",
+              "OpenGL fps", "Direct3D fps", "GL/soft", "D3D/soft");
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   for (const char* scene : Scenes) {
-    std::map<int, double> soft, gl;
+    std::map<int, double> soft, gl, d3d;
     // Best of two alternating rounds.
     for (int round = 0; round < 2; ++round) {
-      for (const auto& [k, rate] : MeasureSoft(scene, seconds)) soft[k] = std::max(soft[k], rate);
+      for (const auto& [k, rate] : MeasureOther("vorlin-bench-soft", scene, seconds))
+        soft[k] = std::max(soft[k], rate);
       for (const auto& [k, rate] : Measure(scene, seconds, content, target))
         gl[k] = std::max(gl[k], rate);
+      for (const auto& [k, rate] : MeasureOther("vorlin-bench-d3d", scene, seconds))
+        d3d[k] = std::max(d3d[k], rate);
     }
     for (int k = 0; k < 3; ++k) {
       const std::string size =
           std::to_string(Sizes[k].Width) + "x" + std::to_string(Sizes[k].Height);
-      std::printf("%-6s %-10s %14.1f %12.1f %10.2f\n", scene, size.c_str(), soft[k], gl[k],
-                  soft[k] > 0 ? gl[k] / soft[k] : 0.0);
+      std::printf("%-6s %-10s %14.1f %12.1f %14.1f %10.2f %10.2f\n", scene, size.c_str(), soft[k],
+                  gl[k], d3d[k], ratio(gl[k], soft[k]), ratio(d3d[k], soft[k]));
     }
   }
   return 0;
 #else
-  std::fprintf(stderr, "usage: vorlin-bench-soft --measure room|level SECONDS (vorlin-bench-gl "
-                       "runs it and prints the comparison)\n");
+  std::fprintf(stderr,
+               "usage: %s --measure room|level SECONDS (vorlin-bench-gl runs it and "
+               "prints the comparison)\n",
+               argv[0]);
   return 2;
 #endif
 }

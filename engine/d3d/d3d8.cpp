@@ -332,9 +332,13 @@ D3DResult D3DDevice::CreateVertexBuffer(uint32_t length, uint32_t fvf,
   made->Owner = this;
   made->Format = fvf;
   made->Bytes.assign(length, 0);
+  const uint32_t stride = FvfSize(fvf);
+  made->SlotBytes = (length + stride - 1) / stride * stride;
+  made->Capacity = made->SlotBytes * VertexBufferSlots;
   glGenBuffers(1, &made->Name);
   glBindBuffer(GL_ARRAY_BUFFER, made->Name);
-  glBufferData(GL_ARRAY_BUFFER, length, made->Bytes.data(), GL_DYNAMIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, made->Capacity, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, length, made->Bytes.data());
   made->Dirty = false;
   Buffers.insert(made.get());
   buffer = std::move(made);
@@ -464,9 +468,17 @@ D3DResult D3DDevice::DrawPrimitive(D3DPrimitive type, uint32_t start, uint32_t c
   if (SamplerDirty) ApplySampler();
   glBindBuffer(GL_ARRAY_BUFFER, Stream->Name);
   if (Stream->Dirty) {
-    glBufferSubData(GL_ARRAY_BUFFER, 0, Stream->Length(), Stream->Bytes.data());
+    // New contents go to the next slot, so that a draw still waiting for the old ones never
+    // holds this one up; a full buffer starts afresh in new storage.
+    Stream->Slot += Stream->SlotBytes;
+    if (Stream->Slot + Stream->SlotBytes > Stream->Capacity) {
+      glBufferData(GL_ARRAY_BUFFER, Stream->Capacity, nullptr, GL_STREAM_DRAW);
+      Stream->Slot = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, Stream->Slot, Stream->Length(), Stream->Bytes.data());
     Stream->Dirty = Stream->Locked; // a locked buffer may be written again before the next draw
   }
+  start += Stream->Slot / size;
   const bool transformed = VertexFormat == FvfScreen;
   if (Stream->Name != BoundLayout.Buffer || VertexFormat != BoundLayout.Format) {
     const auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };

@@ -182,6 +182,8 @@ private:
   std::vector<Level> Levels;
 };
 
+constexpr uint32_t VertexBufferSlots = 1024;
+
 // Vertices of one flexible vertex format, kept by the device; drawing reads what was last
 // written, locked or not.
 class D3DVertexBuffer {
@@ -201,6 +203,8 @@ private:
   std::vector<uint8_t> Bytes;
   bool Locked = false;
   bool Dirty = true;
+  // The device keeps VertexBufferSlots copies, each contents in a slot of its own.
+  uint32_t SlotBytes = 0, Capacity = 0, Slot = 0;
 };
 
 // --- The Direct3D object and the device ---
