@@ -9,6 +9,8 @@ namespace {
 bool NoJoystick = true;
 JoyCaps Caps;
 bool CursorShown = true;
+bool WarpPending = false;
+int32_t WarpX = 0, WarpY = 0;
 
 bool ValidKey(int key) {
   return key >= 0 && key < 256;
@@ -29,6 +31,38 @@ void HostKeyEvent(int key, bool down) {
 
 void ClearKeys() {
   for (int k = 0; k < 256; ++k) Keys.Down[k] = Keys.Pressed[k] = false;
+  Keys.MouseMoveX = Keys.MouseMoveY = 0;
+  WarpPending = false;
+}
+
+void HostPointerMoved(int32_t x, int32_t y) {
+  if (WarpPending && x == WarpX && y == WarpY) {
+    HostPointerWarped(x, y);
+    return;
+  }
+  Keys.MouseMoveX += x - Keys.MouseX;
+  Keys.MouseMoveY += y - Keys.MouseY;
+  Keys.MouseX = x;
+  Keys.MouseY = y;
+}
+
+void HostPointerWarping(int32_t x, int32_t y) {
+  WarpPending = true;
+  WarpX = x;
+  WarpY = y;
+}
+
+void HostPointerWarped(int32_t x, int32_t y) {
+  WarpPending = false;
+  Keys.MouseX = x;
+  Keys.MouseY = y;
+}
+
+void TakePointerMove(int32_t& dx, int32_t& dy) {
+  GetHost().PumpInput();
+  dx = Keys.MouseMoveX;
+  dy = Keys.MouseMoveY;
+  Keys.MouseMoveX = Keys.MouseMoveY = 0;
 }
 
 bool KeyDown(const HostWindow* window, int key) {

@@ -12,6 +12,9 @@ struct KeyTable {
   bool Down[256] = {};
   bool Pressed[256] = {};
   int32_t MouseX = 0, MouseY = 0; // pointer position in the window's client area
+  // The movement the player made since it was last taken; bringing the pointer back to
+  // the centre is no movement.
+  int32_t MouseMoveX = 0, MouseMoveY = 0;
 };
 extern KeyTable Keys;
 
@@ -19,6 +22,17 @@ extern KeyTable Keys;
 void HostKeyEvent(int key, bool down);
 // Forgets every key (focus lost, program start).
 void ClearKeys();
+
+// The host reports each pointer motion event here, in the order they come.
+void HostPointerMoved(int32_t x, int32_t y);
+// The host is about to warp the pointer to (x, y): the motion event that brings it there
+// arrives later, after any motion the player made meanwhile, and is no movement.
+void HostPointerWarping(int32_t x, int32_t y);
+// The host knows the pointer is at (x, y) without any movement of the player's: a warp
+// whose motion event never came (the pointer was there already).
+void HostPointerWarped(int32_t x, int32_t y);
+// Takes in the queued events and hands over the movement made since the last call.
+void TakePointerMove(int32_t& dx, int32_t& dy);
 
 // Set while the engine holds the display in full screen; keys are then read regardless
 // of which window is active.

@@ -63,12 +63,22 @@ void RecordingHost::LogInputChanges(const KeyTable& before) {
       Out << "K " << k << ' ' << Keys.Down[k] << ' ' << Keys.Pressed[k] << '\n';
   if (Keys.MouseX != before.MouseX || Keys.MouseY != before.MouseY)
     Out << "M " << Keys.MouseX << ' ' << Keys.MouseY << '\n';
+  if (Keys.MouseMoveX != before.MouseMoveX || Keys.MouseMoveY != before.MouseMoveY)
+    Out << "D " << Keys.MouseMoveX << ' ' << Keys.MouseMoveY << '\n';
 }
 
 void RecordingHost::PumpInput() {
   const KeyTable before = Keys;
   Inner.PumpInput();
   Out << "P\n";
+  LogInputChanges(before);
+}
+
+void RecordingHost::WarpPointer(int32_t x, int32_t y) {
+  // A host takes in its events around a warp: what they changed is input too.
+  const KeyTable before = Keys;
+  Inner.WarpPointer(x, y);
+  Out << "W\n";
   LogInputChanges(before);
 }
 
@@ -129,6 +139,19 @@ bool ReplayHost::Next(char kind, std::string& rest) {
   return true;
 }
 
+bool ReplayHost::NextIf(char kind) {
+  if (Ended) return false;
+  if (Pending.empty() && !std::getline(In, Pending)) return false;
+  if (Pending.empty() || Pending[0] != kind) return false;
+  Pending.clear();
+  return true;
+}
+
+void ReplayHost::WarpPointer(int32_t, int32_t) {
+  // Recordings made before warps were recorded hold no record for them.
+  if (NextIf('W')) ApplyInputChanges();
+}
+
 bool ReplayHost::MarkFrame() {
   std::string rest;
   return Next('F', rest);
@@ -164,6 +187,8 @@ void ReplayHost::ApplyInputChanges() {
       }
     } else if (Pending[0] == 'M') {
       r >> Keys.MouseX >> Keys.MouseY;
+    } else if (Pending[0] == 'D') {
+      r >> Keys.MouseMoveX >> Keys.MouseMoveY;
     } else {
       return;
     }

@@ -29,7 +29,7 @@ public:
   bool JoystickCaps(JoyCaps& caps) override;
   bool JoystickPosition(JoyState& state) override;
   void ShowPointer(bool shown) override { Inner.ShowPointer(shown); }
-  void WarpPointer(int32_t x, int32_t y) override { Inner.WarpPointer(x, y); }
+  void WarpPointer(int32_t x, int32_t y) override;
   void ShowMessage(const std::string& text) override { Inner.ShowMessage(text); }
   [[noreturn]] void Fatal(const std::string& text) override;
 
@@ -66,7 +66,8 @@ public:
   bool JoystickCaps(JoyCaps& caps) override;
   bool JoystickPosition(JoyState& state) override;
   void ShowPointer(bool shown) override { Inner.ShowPointer(shown); }
-  void WarpPointer(int32_t, int32_t) override {}
+  // The pointer stays where it is; the input the warp took in comes from the recording.
+  void WarpPointer(int32_t x, int32_t y) override;
   void ShowMessage(const std::string& text) override { Inner.ShowMessage(text); }
   [[noreturn]] void Fatal(const std::string& text) override;
 
@@ -76,6 +77,8 @@ public:
 private:
   // The next record, when it is of the kind asked for.
   bool Next(char kind, std::string& rest);
+  // The next record when it is of that kind; anything else stays for later.
+  bool NextIf(char kind);
   // The key and mouse records after a pump or a focus query.
   void ApplyInputChanges();
 

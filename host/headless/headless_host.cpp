@@ -21,11 +21,6 @@ void HeadlessHost::HoldKey(int key, bool down) {
   HostKeyEvent(key, down);
 }
 
-void HeadlessHost::MoveMouse(int32_t x, int32_t y) {
-  Keys.MouseX = x;
-  Keys.MouseY = y;
-}
-
 void HeadlessHost::Sleep(int32_t ms) {
   // Time passes for the program even though nobody waits.
   Slept += ms;
@@ -36,8 +31,12 @@ void HeadlessHost::Sleep(int32_t ms) {
 void HeadlessHost::PumpInput() {
   ++Pumps;
   while (!Queue.empty()) {
-    HostKeyEvent(Queue.front().Key, Queue.front().Down);
+    const Event e = Queue.front();
     Queue.pop_front();
+    if (e.Key == MotionEvent)
+      HostPointerMoved(e.X, e.Y);
+    else
+      HostKeyEvent(e.Key, e.Down);
   }
 }
 
@@ -61,6 +60,15 @@ void HeadlessHost::ShowPointer(bool shown) {
 void HeadlessHost::WarpPointer(int32_t x, int32_t y) {
   WarpX = x;
   WarpY = y;
+  // No event when the pointer is where it is sent, as with SDL.
+  int32_t px = Keys.MouseX, py = Keys.MouseY;
+  for (const Event& e : Queue)
+    if (e.Key == MotionEvent) {
+      px = e.X;
+      py = e.Y;
+    }
+  if (px == x && py == y) return;
+  HostPointerWarping(x, y);
   MoveMouse(x, y);
 }
 

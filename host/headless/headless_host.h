@@ -26,12 +26,14 @@ public:
 
   // Keys and mouse buttons by virtual-key code; queued events are delivered at the next
   // PumpInput, the way window events arrive.
-  void QueueKey(int key, bool down) { Queue.push_back({key, down}); }
+  void QueueKey(int key, bool down) { Queue.push_back({key, down, 0, 0}); }
   // Press and release before the next poll: a tap between two polls.
   void TapKey(int key);
   // Immediately, as if pumped already.
   void HoldKey(int key, bool down);
-  void MoveMouse(int32_t x, int32_t y);
+  // A pointer motion event to (x, y), delivered at the next PumpInput. Like SDL's, the
+  // pointer's warps arrive the same way, behind the motion queued before them.
+  void MoveMouse(int32_t x, int32_t y) { Queue.push_back({MotionEvent, false, x, y}); }
 
   // Window activation.
   bool Active = true;
@@ -62,10 +64,12 @@ public:
   [[noreturn]] void Fatal(const std::string& text) override;
 
 private:
-  struct KeyChange {
-    int Key;
+  static constexpr int MotionEvent = -1;
+  struct Event {
+    int Key; // or MotionEvent
     bool Down;
+    int32_t X, Y;
   };
-  std::deque<KeyChange> Queue;
+  std::deque<Event> Queue;
   Host* Previous = nullptr;
 };

@@ -107,8 +107,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       HostKeyEvent(key, e.type == SDL_MOUSEBUTTONDOWN);
     break;
   case SDL_MOUSEMOTION:
-    Keys.MouseX = e.motion.x;
-    Keys.MouseY = e.motion.y;
+    HostPointerMoved(e.motion.x, e.motion.y);
     break;
   case SDL_WINDOWEVENT:
     switch (e.window.event) {
@@ -200,7 +199,18 @@ void SdlHost::ShowPointer(bool shown) {
 }
 
 void SdlHost::WarpPointer(int32_t x, int32_t y) {
-  if (Win) SDL_WarpMouseInWindow(Win, x, y);
+  if (!Win) return;
+  // The motion made so far counts from where the pointer was; the warp comes back as one
+  // more motion event, behind any motion the player makes meanwhile.
+  PumpInput();
+  HostPointerWarping(x, y);
+  SDL_WarpMouseInWindow(Win, x, y);
+  PumpInput();
+  // SDL sends no event for a warp to where it believes the pointer already is: from here
+  // on its motion events count from where it believes the pointer to be.
+  int sx = 0, sy = 0;
+  SDL_GetMouseState(&sx, &sy);
+  if (sx == x && sy == y) HostPointerWarped(x, y);
 }
 
 void SdlHost::ShowMessage(const std::string& text) {

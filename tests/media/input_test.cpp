@@ -120,3 +120,35 @@ TEST(Pointer, SwitchedOnlyOnAChange) {
   EXPECT_EQ(host.PointerSwitches, 2);
   EXPECT_TRUE(host.PointerShown);
 }
+
+// The pointer as SDL reports it: motion and the warps back to the centre arrive as events,
+// in the order they happened, at the next pump.
+TEST(Pointer, MovementCountsEveryMotionAndNoWarp) {
+  HeadlessHost host;
+  int32_t dx = 0, dy = 0;
+  host.MoveMouse(100, 80);
+  TakePointerMove(dx, dy);
+  host.WarpPointer(160, 120); // from (100, 80): the warp's event is still to come
+  TakePointerMove(dx, dy);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+  EXPECT_EQ(Keys.MouseX, 160);
+
+  // Motion made after a warp was asked for, but before its event came, counts from where
+  // the pointer was; the warp's own event is no movement.
+  host.MoveMouse(170, 120);
+  host.WarpPointer(160, 120);
+  host.MoveMouse(150, 125);
+  host.MoveMouse(140, 130);
+  TakePointerMove(dx, dy);
+  EXPECT_EQ(dx, 10 - 20);
+  EXPECT_EQ(dy, 10);
+  TakePointerMove(dx, dy);
+  EXPECT_EQ(dx, 0); // taken once
+
+  // A warp to where the pointer already is sends nothing, and takes nothing away.
+  host.WarpPointer(140, 130);
+  host.MoveMouse(141, 130);
+  TakePointerMove(dx, dy);
+  EXPECT_EQ(dx, 1);
+}
