@@ -146,22 +146,29 @@ bool SaveGame(const std::string& path, int32_t level, int32_t lives) {
   return SaveProfile(path, p);
 }
 
-void ListLevels() {
-  LevelList.Names.clear();
+bool FindLevels(std::vector<std::string>& names) {
+  names.clear();
   std::string folder = ContentPath("LEVEL");
   DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
-  if (!dir) GetHost().Fatal("GAME: Problem reading level files (LEVEL\\ folder).");
-  std::vector<std::string> names;
+  if (!dir) return false;
   while (dirent* e = readdir(dir)) {
     std::string name = e->d_name;
     if (name.size() < 4 || !SameText(name.substr(name.size() - 4), ".lev")) continue;
     if (names.size() < MaxLevels) names.push_back(name);
   }
   closedir(dir);
-  if (names.empty()) GetHost().Fatal("GAME: No level files (LEVEL\\ folder).");
   // Byte order: "B.lev" < "C.lev" < "b.lev".
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names) LevelList.Names.push_back("LEVEL\\" + name);
+  for (std::string& name : names) name = "LEVEL\\" + name;
+  return true;
+}
+
+void ListLevels() {
+  LevelList.Names.clear();
+  std::vector<std::string> names;
+  if (!FindLevels(names)) GetHost().Fatal("GAME: Problem reading level files (LEVEL\\ folder).");
+  if (names.empty()) GetHost().Fatal("GAME: No level files (LEVEL\\ folder).");
+  LevelList.Names = std::move(names);
 }
 
 void ReadCredits() {

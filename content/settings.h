@@ -53,6 +53,8 @@ struct LevelListStuff {
 extern LevelListStuff LevelList;
 constexpr size_t MaxLevels = 32768;
 void ListLevels();
+// The list ListLevels makes, without ending anything: false when the folder cannot be read.
+bool FindLevels(std::vector<std::string>& names);
 
 // The credits of "game.dat", unscrambled; the last line of the file is never shown. Ends the
 // program with the game's message when the file is missing.

@@ -23,8 +23,13 @@ int32_t StereoMode = 0;
 bool MusicOn = true;
 bool OptionsOpen = false;
 int32_t OptionsRow = 0;
+bool StartPressed = false;
 
 namespace {
+
+// A button that has acted on a menu or a screen is not seen again until it is released, so
+// one press acts once: the Space that chooses a row does not also jump.
+bool Latched[5] = {};
 
 bool Key(int key) {
   return KeyDown(GameWindow, key);
@@ -97,20 +102,21 @@ void MenuKeys() {
   if (TickSince(LastTick, KeyTick) <= 200) return;
   if (p.Button1 || p.Button2 || p.Button3) {
     KeyTick = LastTick;
+    HoldButtonsUntilReleased();
     Click();
     switch (OptionsRow) {
     case 0:
-      if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
-        StartLevel(LevelList.Names[p.LevelIndex]);
-      ShowStatus("LEVEL RESTARTED");
       OptionsOpen = false;
+      if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size() &&
+          StartLevel(LevelList.Names[p.LevelIndex]))
+        ShowStatus("LEVEL RESTARTED");
       break;
     case 1:
       LoadGame(SettingsPath(), static_cast<int32_t>(LevelList.Names.size()), p.LevelIndex, p.Lives);
-      if (static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
-        StartLevel(LevelList.Names[p.LevelIndex]);
-      ShowStatus("GAME LOADED");
       OptionsOpen = false;
+      if (static_cast<size_t>(p.LevelIndex) < LevelList.Names.size() &&
+          StartLevel(LevelList.Names[p.LevelIndex]))
+        ShowStatus("GAME LOADED");
       break;
     case 2:
       // A save that did not reach the disk (read-only folder, full disk) must not be taken
@@ -147,6 +153,7 @@ void MenuKeys() {
   }
   if (p.Button4) {
     KeyTick = LastTick;
+    HoldButtonsUntilReleased();
     OptionsOpen = false;
     Click();
   }
@@ -155,10 +162,16 @@ void MenuKeys() {
 } // namespace
 
 void ReadInput() {
-  MouseDX = MouseCentreX - Keys.MouseX;
-  MouseDY = MouseCentreY - Keys.MouseY;
+  int32_t moveX = 0, moveY = 0;
+  TakePointerMove(moveX, moveY);
   const bool left = Key(VK_LBUTTON), right = Key(VK_RBUTTON);
-  if (MouseMode != 0 && (GameWindow == nullptr || GetHost().WindowActive(GameWindow))) {
+  const bool steer =
+      MouseMode != 0 && (GameWindow == nullptr || GetHost().WindowActive(GameWindow));
+  // Movement counts only while it steers: turning mouse mode on does not turn the hero
+  // by wherever the pointer happened to be.
+  MouseDX = steer ? -moveX : 0;
+  MouseDY = steer ? -moveY : 0;
+  if (steer) {
     MouseCentreX = GameView.FullScreen ? GameView.Width / 2 : ClientWidth / 2;
     MouseCentreY = GameView.FullScreen ? GameView.Height / 2 : ClientHeight / 2;
     GetHost().WarpPointer(MouseCentreX, MouseCentreY);
@@ -173,6 +186,20 @@ void ReadInput() {
   p.Button2 = Key(VK_CONTROL) || JoyButton(2);
   p.Button3 = Key(VK_SHIFT) || JoyButton(3) || (mouse && left);
   p.Button4 = Key(VK_ESCAPE) || JoyButton(4);
+  StartPressed = Key(VK_RETURN) || left || right;
+  bool* const held[5] = {&p.Button1, &p.Button2, &p.Button3, &p.Button4, &StartPressed};
+  for (int i = 0; i < 5; ++i) {
+    if (!*held[i])
+      Latched[i] = false;
+    else if (Latched[i])
+      *held[i] = false;
+  }
+}
+
+void HoldButtonsUntilReleased() {
+  const PlayerStuff& p = Player;
+  const bool held[5] = {p.Button1, p.Button2, p.Button3, p.Button4, StartPressed};
+  for (int i = 0; i < 5; ++i) Latched[i] = Latched[i] || held[i];
 }
 
 void OptionKeys() {
@@ -299,6 +326,7 @@ void HeroKeys() {
   if (p.Up && !HeroLadderKey(mouse)) return;
   if (p.Button4) {
     KeyTick = LastTick;
+    HoldButtonsUntilReleased();
     OptionsOpen = true;
     OptionsRow = 0;
     Click();

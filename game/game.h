@@ -82,8 +82,9 @@ extern int32_t LevelTitleTick;
 
 void PlayFrame();
 void DrawPlay();
-// Reads the level (a content name) and enters play with a fade in.
-void StartLevel(const std::string& name);
+// Reads the level (a content name) and enters play with a fade in. A level that does not
+// read is reported and leads back to the title; false then.
+bool StartLevel(const std::string& name);
 // The next level of the list, or the end screen after the last.
 void NextLevel();
 // The detail name of the loaded bank ("High" or "Low").
@@ -97,8 +98,13 @@ extern int32_t StereoMode;
 extern bool MusicOn;
 extern bool OptionsOpen;
 extern int32_t OptionsRow;
+// Enter or a mouse button, whatever the mouse mode: starts the game on the title.
+extern bool StartPressed;
 
+// The devices onto the hero's input; a button held since it last acted reads as released.
 void ReadInput();
+// The buttons held now stay unseen until each is released.
+void HoldButtonsUntilReleased();
 void OptionKeys();
 void HeroKeys();
 void DrawHud();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/settings.h"
 #include "game/game.h"
@@ -42,15 +43,16 @@ const SurfaceSpec Surfaces{VORLIN_GL ? SurfaceKind::Gl : SurfaceKind::Indexed,
 const char* const Usage =
     "usage: " VORLIN_PROGRAM " [options]\n"
     "  --data DIR       the content folder (default: the one ./play builds)\n"
-    "  --level N        start at level N of the level list, skipping the title\n"
+    "  --level N        start at level N (the first level is 1), skipping the title\n"
     "  --window         play in a window\n"
     "  --fullscreen     play full screen\n"
     "  --record FILE    record the game (clock and input) into FILE\n"
     "  --replay FILE    play a recorded game back\n"
     "  --help           this text\n"
     "  --version        the version\n"
-    "Keys: arrows walk and turn, Space jumps, Ctrl looks, Shift digs, pushes and pulls,\n"
-    "Esc opens the options; F1 shows the option keys.\n"
+    "Keys: Space, Enter or a click starts the game on the title; arrows walk and turn,\n"
+    "Space jumps, Ctrl looks, Shift digs, pushes and pulls, Esc opens the options;\n"
+    "F1 shows the option keys.\n"
     "Exit status 3: the window's display cannot be made here.\n";
 
 // The exit status when the window's surface cannot be made (./play then starts vorlin-soft).
@@ -67,11 +69,12 @@ std::string DefaultData(const char* argv0) {
   return std::filesystem::is_directory(data, ec) ? data.string() : "data";
 }
 
+// Levels are numbered from 1, as their titles count them; the list counts from 0.
 bool ParseLevel(const char* text, int32_t& level) {
   char* end = nullptr;
   const long v = std::strtol(text, &end, 10);
-  if (!*text || *end || v < 0 || v > 32767) return false;
-  level = static_cast<int32_t>(v);
+  if (!*text || *end || v < 1 || v > 32768) return false;
+  level = static_cast<int32_t>(v - 1);
   return true;
 }
 
@@ -111,6 +114,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no game content in %s (./play builds it; or pass --data DIR)\n",
                  Program, data.c_str());
     return 1;
+  }
+  // A folder that cannot be listed, or holds no level, is reported by the game as it starts.
+  std::vector<std::string> levels;
+  if (startLevel >= 0 && FindLevels(levels) && !levels.empty() &&
+      static_cast<size_t>(startLevel) >= levels.size()) {
+    std::fprintf(stderr, "%s: there is no level %d; the levels are 1 to %zu\n", Program,
+                 startLevel + 1, levels.size());
+    return 2;
   }
 
   std::unique_ptr<SdlHost> sdl;

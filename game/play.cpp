@@ -75,16 +75,25 @@ std::string CurrentDetail() {
   return HighDetail ? "High" : "Low";
 }
 
-void StartLevel(const std::string& name) {
+bool StartLevel(const std::string& name) {
   // The level list names content; the tools hand over real paths.
   const std::string path = !name.empty() && name[0] == '/' ? name : ContentPath(name);
-  ReadLevel(path, CurrentDetail(), GameView, name);
+  if (!ReadLevel(path, CurrentDetail(), GameView, name)) {
+    // The message has been shown. Whatever screen asked, the world holds no level to play
+    // in: the title is the one safe place, uncovered by a fade of its own.
+    FadeOn = false;
+    FadeDone = false;
+    SetScreen(ScreenTitle);
+    StartFade(-1);
+    return false;
+  }
   StartFade(-1);
   SetScreen(ScreenPlay);
   StopAllSounds();
   LevelTitleOn = true;
   LevelTitleOffset = 0.7f;
   LevelTitleTick = LastTick;
+  return true;
 }
 
 void NextLevel() {
@@ -120,10 +129,11 @@ void PlayFrame() {
       --p.Lives;
       if (p.Lives < 0) return; // the game-over fade is already running
       p.CameraDistance = p.SavedCameraDistance;
-      if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size())
-        StartLevel(LevelList.Names[p.LevelIndex]);
-      ShowStatus(std::to_string(p.Lives) + " LIVES LEFT");
+      if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size() &&
+          StartLevel(LevelList.Names[p.LevelIndex]))
+        ShowStatus(std::to_string(p.Lives) + " LIVES LEFT");
     }
+    if (Screen != ScreenPlay) return; // a level that did not read led back to the title
   } else {
     p.StunLeft = std::max(p.StunLeft - FrameDelta, 0);
   }

@@ -127,7 +127,9 @@ void TitleFrame() {
     CreditPair = 0;
   }
   const PlayerStuff& p = Player;
-  if ((p.Button1 || p.Button2 || p.Button3) && !FadeOn) {
+  // Once the fade has covered the screen the game starts below, even with the button held.
+  if ((p.Button1 || p.Button2 || p.Button3 || StartPressed) && !FadeOn && !FadeDone) {
+    HoldButtonsUntilReleased();
     PlaySound(ChoiceSound, false);
     StartFade(+1);
   }
@@ -179,7 +181,9 @@ void EndFrame() {
     }
   }
   const PlayerStuff& p = Player;
-  if ((p.Button1 || p.Button2 || p.Button3 || p.Button4) && !FadeOn) {
+  if ((p.Button1 || p.Button2 || p.Button3 || p.Button4 || StartPressed) && !FadeOn && !FadeDone) {
+    // Held on, the button would quit the title it leads to.
+    HoldButtonsUntilReleased();
     PlaySound(ChoiceSound, false);
     StartFade(+1);
   }

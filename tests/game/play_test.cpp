@@ -1,6 +1,11 @@
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +24,7 @@
 #include "support/test_bank.h"
 #include "tools/render/scene_script.h"
 #include "tools/sim/sim.h"
+#include "world/hero.h"
 #include "world/level.h"
 #include "world/shell.h"
 #include "world/world_sound.h"
@@ -53,6 +59,13 @@ std::string WriteLevel(const TempDir& dir, const std::string& name, const std::s
   const std::vector<uint8_t> bytes = SerializeLevelFile(level);
   WriteBytes(dir / name, bytes);
   return dir / name;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::string Sim(const std::string& level, const std::string& input, int32_t frames = -1) {
@@ -132,8 +145,12 @@ TEST_F(GameTest, ARecordedGameReplaysToTheSameEndState) {
   ASSERT_TRUE(Player.X != 512.0f * Level.StartX + 256 || Player.Z != 512.0f * Level.StartZ + 256)
       << "the hero should have moved";
   std::string replayed, error;
-  ASSERT_TRUE(RunReplay(VORLIN_DATA_DIR, path, replayed, error)) << error;
+  const std::filesystem::path shots = Dir / "shots";
+  std::filesystem::create_directories(shots);
+  ASSERT_TRUE(RunReplay(VORLIN_DATA_DIR, path, replayed, error, 60, shots)) << error;
   EXPECT_EQ(replayed, recorded);
+  for (const char* shot : {"frame00000.png", "frame00060.png", "frame00180.png"})
+    EXPECT_TRUE(std::filesystem::exists(shots / shot)) << shot;
 
   std::string json;
   WriteBytes(Dir / "junk.rec", {'n', 'o'});
@@ -250,6 +267,13 @@ protected:
     for (int k : keys) Host.HoldKey(k, false);
     Frames(15); // past the 200 ms between two keys
   }
+  // Frames while a key is held for about ms, then one frame with it released.
+  void HoldFor(int key, int ms) {
+    Host.HoldKey(key, true);
+    Frames(ms / 16);
+    Host.HoldKey(key, false);
+    Frames(1);
+  }
   HeadlessHost Host;
   HeadlessSurface Surface;
 };
@@ -336,8 +360,8 @@ TEST_F(ProgramTest, AMissingLevelIsNamedAsTheLevelListNamesIt) {
   StartLevel("LEVEL\\GONE.lev");
   ASSERT_FALSE(Host.Messages.empty());
   EXPECT_EQ(Host.Messages.back(), "The file LEVEL\\GONE.levis missing or invalid.");
-  Frames(10); // play goes on in the level as it was
-  EXPECT_EQ(Screen, ScreenPlay);
+  Frames(10); // the title, rather than a world with no level in it
+  EXPECT_EQ(Screen, ScreenTitle);
   EXPECT_EQ(Level.SizeX, sizeX);
 }
 
@@ -416,4 +440,175 @@ TEST_F(ProgramTest, StereoAndScreenModeKeysFollowTheBuild) {
   EXPECT_FALSE(GameView.FullScreen);
   EXPECT_EQ(StatusText, help) << "nothing said either";
   GameView.StereoKey = GameView.ScreenModeKey = true;
+}
+
+TEST_F(ProgramTest, MouseModeTurnsTheHeroByTheMovementMadeAndNothingElse) {
+  StartProgram(0);
+  Frames(60);
+  Host.MoveMouse(10, 10); // far from the centre
+  Frames(1);
+  const float yaw = Player.Yaw;
+  Press({VK_F3}); // the pointer is brought to the centre: no movement of the player's
+  ASSERT_EQ(MouseMode, 1);
+  EXPECT_EQ(Player.Yaw, yaw);
+  const int32_t cx = MouseCentreX, cy = MouseCentreY;
+  EXPECT_EQ(Host.WarpX, cx);
+
+  // 150 pixels to the right: two motions within a frame, one more after the warp back.
+  Host.MoveMouse(cx + 40, cy);
+  Host.MoveMouse(cx + 100, cy);
+  Frames(1);
+  Host.MoveMouse(cx + 50, cy);
+  Frames(1);
+  EXPECT_EQ(Player.Yaw, yaw + 15 * 150);
+  Frames(20); // the warps back to the centre turn nothing
+  EXPECT_EQ(Player.Yaw, yaw + 15 * 150);
+
+  // Slow movement, a pixel a frame, adds up.
+  for (int i = 1; i <= 30; ++i) {
+    Host.MoveMouse(cx - 1, cy);
+    Frames(1);
+  }
+  EXPECT_EQ(Player.Yaw, yaw + 15 * 150 - 15 * 30);
+}
+
+TEST_F(ProgramTest, EscHeldAsPeoplePressItOpensOrClosesTheMenuOnce) {
+  StartProgram(0);
+  Frames(60);
+  for (int ms : {120, 200, 300}) {
+    HoldFor(VK_ESCAPE, ms);
+    EXPECT_TRUE(OptionsOpen) << ms;
+    Frames(15);
+    EXPECT_TRUE(OptionsOpen) << ms;
+    HoldFor(VK_ESCAPE, ms);
+    EXPECT_FALSE(OptionsOpen) << ms;
+    Frames(15);
+    EXPECT_FALSE(OptionsOpen) << ms;
+  }
+
+  // RESUME with Space closes the menu; the hero does not jump while Space is held on.
+  Frames(60);
+  ASSERT_TRUE(Player.OnGround);
+  HoldFor(VK_ESCAPE, 100);
+  Frames(15);
+  Press({VK_UP});
+  ASSERT_EQ(OptionsRow, 5);
+  const float y = Player.Y;
+  Host.HoldKey(VK_SPACE, true);
+  for (int i = 0; i < 30; ++i) {
+    Frames(1);
+    EXPECT_LT(Player.Y, y + 20) << "frame " << i;
+  }
+  EXPECT_FALSE(OptionsOpen);
+  // Pressed anew, Space jumps.
+  Host.HoldKey(VK_SPACE, false);
+  Frames(1);
+  Host.HoldKey(VK_SPACE, true);
+  Frames(10);
+  EXPECT_GT(Player.Y, y + 100);
+}
+
+TEST_F(ProgramTest, AHeldButtonLeavesTheTitleAndTheEndScreenWithOneFade) {
+  StartProgram(-1);
+  SetScreen(ScreenTitle);
+  Frames(5);
+  Host.HoldKey(VK_SPACE, true);
+  int fadesOut = 0;
+  bool wasOn = false;
+  for (int i = 0; i < 200 && Screen == ScreenTitle; ++i) {
+    Frames(1);
+    if (FadeOn && FadeStep > 0 && !wasOn) ++fadesOut;
+    wasOn = FadeOn && FadeStep > 0;
+  }
+  EXPECT_EQ(Screen, ScreenPlay);
+  EXPECT_EQ(fadesOut, 1);
+  Frames(60); // the Space that started the game does not jump in it
+  EXPECT_TRUE(Player.OnGround);
+  Host.HoldKey(VK_SPACE, false);
+
+  // Esc held on the end screen leads to the title, and does not go on to quit it.
+  Player.LevelIndex = static_cast<int32_t>(LevelList.Names.size()) - 1;
+  NextLevel();
+  ASSERT_EQ(Screen, ScreenEnd);
+  Frames(30);
+  Host.HoldKey(VK_ESCAPE, true);
+  Frames(150);
+  EXPECT_EQ(Screen, ScreenTitle);
+  EXPECT_FALSE(QuitRequested);
+  Host.HoldKey(VK_ESCAPE, false);
+  Frames(1);
+  Press({VK_ESCAPE});
+  EXPECT_TRUE(QuitRequested);
+}
+
+TEST_F(ProgramTest, EnterAndAClickStartTheGameToo) {
+  for (int key : {VK_RETURN, VK_LBUTTON, VK_RBUTTON}) {
+    StartProgram(-1);
+    SetScreen(ScreenTitle);
+    Frames(5);
+    Host.TapKey(key); // pressed and released between two frames
+    Frames(1);
+    EXPECT_TRUE(FadeOn) << key;
+    Frames(60);
+    EXPECT_EQ(Screen, ScreenPlay) << key;
+    QuitGame();
+  }
+}
+
+TEST_F(ProgramTest, ALevelThatDoesNotReadLeadsBackToTheTitle) {
+  WriteBytes(Dir / "damaged.lev", {'V', 'L', 0, 1, 2});
+  const std::string damaged = Dir / "damaged.lev";
+
+  // From the title: one message, and the title again, uncovered.
+  StartProgram(-1);
+  LevelList.Names[0] = damaged;
+  SetScreen(ScreenTitle);
+  Frames(5);
+  Press({VK_SPACE});
+  Frames(120);
+  EXPECT_EQ(Screen, ScreenTitle);
+  EXPECT_EQ(Host.Messages.size(), 1u);
+  EXPECT_FALSE(FadeOn);
+  EXPECT_FALSE(FadeDone);
+
+  // From play, on to the next level, on a restart after a death, from the options menu.
+  const std::function<void()> routes[] = {
+      [] { NextLevel(); },
+      [] { KillHero(); },
+      [this] {
+        Press({VK_ESCAPE});
+        Press({VK_SPACE}); // restart
+      },
+  };
+  for (const auto& route : routes) {
+    StartProgram(0);
+    LevelList.Names = {LevelList.Names[0], damaged};
+    Player.LevelIndex = 0;
+    Frames(60);
+    const size_t messages = Host.Messages.size();
+    LevelList.Names[0] = damaged; // the level in play is damaged on disk meanwhile
+    route();
+    Frames(200);
+    EXPECT_EQ(Screen, ScreenTitle);
+    EXPECT_EQ(Host.Messages.size(), messages + 1);
+    EXPECT_NE(StatusText, "LEVEL RESTARTED");
+  }
+}
+
+TEST_F(GameTest, TheCommandLineCountsLevelsFromOne) {
+  const std::string soft = std::string(VORLIN_BIN_DIR) + "/vorlin-soft";
+  if (!std::filesystem::exists(soft)) GTEST_SKIP() << "built without SDL";
+  const std::string err = Dir / "err.txt";
+  auto run = [&](const std::string& args) {
+    const int status = std::system(
+        (soft + " --data " + VORLIN_DATA_DIR + " " + args + " >" + err + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("--level 99"), 2);
+  EXPECT_NE(ReadText(err).find("no level 99; the levels are 1 to 4"), std::string::npos)
+      << ReadText(err);
+  EXPECT_EQ(run("--level 5"), 2);
+  EXPECT_EQ(run("--level 0"), 2);
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_NE(ReadText(err).find("the first level is 1"), std::string::npos);
 }

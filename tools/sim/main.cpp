@@ -11,7 +11,7 @@ namespace {
 const char* const Usage =
     "usage: vorlin-sim --data DIR --level FILE.lev [--input SCRIPT] [--frame-ms N]\n"
     "                  [--frames N] [--shot-every N DIR]\n"
-    "       vorlin-sim --data DIR --replay FILE\n"
+    "       vorlin-sim --data DIR --replay FILE [--shot-every N DIR]\n"
     "  Plays the level with the software renderer and no window, and prints the end state\n"
     "  as one JSON object: hero, timer, cells_changed, exit_reached, frames, sentries, events.\n"
     "  --input SCRIPT   one line per run of frames: COUNT MS [up down left right b1 b2 b3 b4]\n"
@@ -29,6 +29,13 @@ bool Number(const char* text, int32_t& value) {
   if (!*text || *end || v < 0 || v > 100000000) return false;
   value = static_cast<int32_t>(v);
   return true;
+}
+
+bool MakeShotDir(const SimOptions& o) {
+  std::error_code ec;
+  if (o.ShotEvery <= 0 || std::filesystem::create_directories(o.ShotDir, ec) || !ec) return true;
+  std::fprintf(stderr, "vorlin-sim: cannot make %s: %s\n", o.ShotDir.c_str(), ec.message().c_str());
+  return false;
 }
 
 } // namespace
@@ -62,7 +69,8 @@ int main(int argc, char** argv) {
   }
   if (!replay.empty()) {
     std::string json, error;
-    if (!RunReplay(o.Data, replay, json, error)) {
+    if (!MakeShotDir(o)) return 1;
+    if (!RunReplay(o.Data, replay, json, error, o.ShotEvery, o.ShotDir)) {
       std::fprintf(stderr, "vorlin-sim: %s\n", error.c_str());
       return 1;
     }
@@ -86,7 +94,7 @@ int main(int argc, char** argv) {
   }
   for (InputRun& run : o.Input)
     if (run.FrameMs == 0) run.FrameMs = o.FrameMs;
-  if (o.ShotEvery > 0) std::filesystem::create_directories(o.ShotDir);
+  if (!MakeShotDir(o)) return 1;
   std::string json, error;
   if (!RunSimulation(o, json, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

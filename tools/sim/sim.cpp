@@ -206,7 +206,7 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
 }
 
 bool RunReplay(const std::string& data, const std::string& recording, std::string& json,
-               std::string& error) {
+               std::string& error, int32_t shotEvery, const std::string& shotDir) {
   HeadlessHost inner;
   HeadlessSurface surface;
   SetContentRoot(data);
@@ -227,6 +227,7 @@ bool RunReplay(const std::string& data, const std::string& recording, std::strin
     StartProgram(startLevel);
     while (!QuitRequested && replay.MarkFrame()) {
       DrawFrame();
+      if (shotEvery > 0 && frames % shotEvery == 0) Shoot(surface, shotDir, frames);
       ++frames;
     }
   } catch (const HostFatalError& e) {

@@ -32,9 +32,10 @@ struct SimOptions {
 bool RunSimulation(const SimOptions& options, std::string& json, std::string& error);
 
 // Replays a recorded game (vorlin-soft --record) headless from its start to its end, and
-// returns the end state as RunSimulation does.
+// returns the end state as RunSimulation does; with shotEvery above 0, every such frame is
+// written into shotDir as for a level.
 bool RunReplay(const std::string& data, const std::string& recording, std::string& json,
-               std::string& error);
+               std::string& error, int32_t shotEvery = 0, const std::string& shotDir = "");
 
 // The end state of the game being played: the hero, the timer, the cells changed since the
 // level file, whether the exit was reached, the frames played, the sentries and events.
