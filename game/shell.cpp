@@ -58,22 +58,12 @@ void DrawFade(int32_t level) {
   mesh->LastFace = all;
 }
 
-const char* const LoadingCard = "INTERF\\LOADING.PCX";
-
-// The engine's image in the middle of the client area (of the display in full screen).
-void PresentView() {
-  const int32_t clientWidth = GameView.FullScreen ? GameView.Width : ClientWidth;
-  const int32_t clientHeight = GameView.FullScreen ? GameView.Height : ClientHeight;
-  G3DShowFrame(GameSurface, false, (clientWidth - GameView.Width) / 2,
-               (clientHeight - GameView.Height) / 2, GameView.Width, GameView.Height, GameView);
-}
-
-// The loading card in the middle of the black window while the game starts, on surfaces
-// that show 8-bit frames; without the file the window just stays black.
+// The loading card in the middle of the black window while the game starts; a window
+// without one (no file, or a surface that shows no 8-bit frames) just stays black.
 void ShowLoadingPicture() {
   if (!GameSurface) return;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(ContentPath(LoadingCard), bytes)) return;
+  if (!ReadWholeFile(ContentPath("INTERF\\LOADING.PCX"), bytes)) return;
   const PcxImage picture = DecodePcx(bytes);
   if (picture.Width <= 0 || picture.Height <= 0) return;
   IndexedFrame frame;
@@ -84,22 +74,6 @@ void ShowLoadingPicture() {
   frame.X = (ClientWidth - picture.Width) / 2;
   frame.Y = (ClientHeight - picture.Height) / 2;
   GameSurface->PresentIndexed(frame);
-}
-
-// The loading card drawn by the engine, on surfaces it draws in itself (OpenGL), once the
-// engine has started and before the bank's long loads. Slot 0 is the fonts' cutting slot,
-// which the bank loads anew.
-void DrawLoadingPicture() {
-  int32_t drawableWidth = 0, drawableHeight = 0;
-  if (GameSurface) GameSurface->DrawableSize(drawableWidth, drawableHeight);
-  if (drawableWidth <= 0 || drawableHeight <= 0 || !CanRead(ContentPath(LoadingCard))) return;
-  if (GameView.Width <= 0 || GameView.Height <= 0) return;
-  G3DLoadPicture(0, LoadingCard, GameView);
-  const float w = float(Pictures[0].Width) / GameView.Width;
-  const float h = float(Pictures[0].Height) / GameView.Height;
-  G3DClearScreen(0, GameView);
-  G3DDrawPicture(0, false, 0, (1 - w) / 2, (1 - h) / 2, w, h, GameView);
-  PresentView();
 }
 
 void ReadSettings() {
@@ -115,7 +89,6 @@ void ReadSettings() {
   int32_t w = 0, h = 0;
   ResolutionSize(Loaded.Resolution, w, h);
   G3DStart(w, h, GameView, GameSurface);
-  DrawLoadingPicture();
   LoadBank("Standard.bnk", Loaded.Texture ? "High" : "Low", GameView);
   ApplyFogColour(0, 0, 0, GameView);
   if (Loaded.Fullscreen && !(w == 160 && h == 120)) G3DFullScreen(GameSurface, GameView);
@@ -187,7 +160,12 @@ void DrawFrame() {
     const int32_t fps = FrameDelta > 0 ? Rounded(1000.0 / FrameDelta) : 1000;
     DrawText("FPS:" + std::to_string(fps), 0, 0.01f, 0.04f, GameView);
   }
-  if (!VideoPlaying) PresentView();
+  // Full screen, the display takes the engine's size and the view fills it.
+  const int32_t clientWidth = GameView.FullScreen ? GameView.Width : ClientWidth;
+  const int32_t clientHeight = GameView.FullScreen ? GameView.Height : ClientHeight;
+  if (!VideoPlaying)
+    G3DShowFrame(GameSurface, false, (clientWidth - GameView.Width) / 2,
+                 (clientHeight - GameView.Height) / 2, GameView.Width, GameView.Height, GameView);
 }
 
 void InitGame() {
