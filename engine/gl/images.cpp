@@ -48,6 +48,19 @@ void ToRgba(const uint8_t* indices, size_t count, const uint8_t* palette, uint8_
   }
 }
 
+// Pictures whose padded sides pass this have no texture on most cards, and would take up
+// to a gigabyte of memory: such a slot is left empty and draws nothing.
+constexpr int32_t MaxPictureSide = 8192;
+
+bool FitsTexture(int32_t paddedWidth, int32_t paddedHeight) {
+  return paddedWidth <= MaxPictureSide && paddedHeight <= MaxPictureSide;
+}
+
+void EmptyPicture(PictureStuff& slot) {
+  if (slot.Texture && Gl().Live) glDeleteTextures(1, &slot.Texture);
+  slot = PictureStuff{};
+}
+
 void LinearFilters() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -123,6 +136,10 @@ void BackEndTextureList(G3DStuff&, const std::string&) {}
 
 void BackLoadPicture(G3DStuff&, PictureStuff& slot, const PcxImage& image) {
   const int32_t pw = PaddedSide(image.Width), ph = PaddedSide(image.Height);
+  if (!FitsTexture(pw, ph)) {
+    EmptyPicture(slot);
+    return;
+  }
   slot.Width = image.Width;
   slot.Height = image.Height;
   slot.Pixels.assign(static_cast<size_t>(pw) * ph * 4, 0);
@@ -139,6 +156,10 @@ void BackCutPicture(const PictureStuff& source, int32_t x, int32_t y, int32_t w,
                     PictureStuff& destination) {
   const int32_t sourcePitch = PaddedSide(source.Width);
   const int32_t pw = PaddedSide(w), ph = PaddedSide(h);
+  if (!FitsTexture(pw, ph)) {
+    EmptyPicture(destination);
+    return;
+  }
   std::vector<uint8_t> pixels(static_cast<size_t>(pw) * ph * 4, 0);
   for (int32_t row = 0; row < h; ++row) {
     const int64_t sy = int64_t{y} + row;

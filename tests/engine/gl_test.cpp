@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 #include "engine/g3d.h"
@@ -231,6 +232,21 @@ TEST_F(GlEngine, PicturesArePaddedToPowersOfTwoWithTheirExtents) {
   ExpectNear(At(2, 2), MainColour(230));
   EXPECT_GT(std::abs(At(80, 60).R - MainColour(230).R) + std::abs(At(80, 60).G - MainColour(230).G),
             10);
+}
+
+// A picture whose padded side passes 8192 leaves its slot empty: few cards take such a
+// texture, and a square one would take a gigabyte.
+TEST_F(GlEngine, APictureBeyondTheLargestTextureLeavesItsSlotEmpty) {
+  const std::vector<uint8_t> file =
+      EncodePcx(8194, 2, std::vector<uint8_t>(8194 * 2, 5), TestMainPalette());
+  std::ofstream(Content / "WIDE.PCX", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  G3DLoadPicture(7, "PIC.PCX", G);
+  G3DLoadPicture(7, "WIDE.PCX", G);
+  EXPECT_TRUE(Pictures[7].Pixels.empty());
+  G3DDrawPicture(7, false, 0, 0, 0, 1, 1, G);
+  G3DCutPicture(7, 0, 0, 4, 2, 8);
+  EXPECT_TRUE(Pictures[8].Pixels.empty());
 }
 
 // A drawable larger than the view: the frame goes where the game presents it, and the rest
