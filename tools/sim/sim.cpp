@@ -143,7 +143,7 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
     return false;
   }
   try {
-    GameSurface = &surface;
+    GameSurface = o.Target ? o.Target : &surface;
     GameWindow = nullptr;
     WorldG3D = &GameView;
     SeedRandomFromClock();
@@ -196,7 +196,7 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
     HoldInputs(host, run);
     host.Advance(run.FrameMs);
     DrawFrame();
-    if (o.ShotEvery > 0 && frame % o.ShotEvery == 0) Shoot(surface, o.ShotDir, frame);
+    if (o.ShotEvery > 0 && frame % o.ShotEvery == 0 && !o.Target) Shoot(surface, o.ShotDir, frame);
   }
   if (!exitReached && FadeDone && FadeAction == 2) exitReached = true;
   json = GameEndState(levelPath, frame, exitReached);

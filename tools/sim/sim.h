@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class Surface;
+
 // One run of frames: how many, how long each, and the inputs held meanwhile.
 struct InputRun {
   int32_t Frames = 0;
@@ -25,6 +27,9 @@ struct SimOptions {
   int32_t Frames = -1;   // -1: as many as the input has
   int32_t ShotEvery = 0; // write every Nth frame as PNG into ShotDir
   std::string ShotDir;
+  // Where the frames go instead of the headless 8-bit surface (a GL back-end's surface);
+  // shots need the headless one.
+  Surface* Target = nullptr;
 };
 
 // Plays the level and returns its end state as one JSON object; false with a message when

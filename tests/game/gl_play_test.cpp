@@ -1,0 +1,75 @@
+// The game with the OpenGL back-end: keys held for seconds at several frame rates play the
+// development levels exactly as the software build plays them, and the world is drawn.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "content/settings.h"
+#include "engine/g3d.h"
+#include "host/sdl/sdl_gl_surface.h"
+#include "support/child.h"
+#include "support/temp_dir.h"
+#include "tools/sim/sim.h"
+
+namespace {
+
+// vorlin-sim, the software build's simulation, as a program: its JSON end state.
+std::string SoftwareEndState(const std::string& level, const std::string& input,
+                             const TempDir& dir) {
+  const std::string command = std::string(VORLIN_BIN_DIR) + "/vorlin-sim --data " +
+                              VORLIN_DATA_DIR + " --level " + level + " --input " + input + " > " +
+                              (dir / "soft.json");
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(dir / "soft.json");
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string json = text.str();
+  while (!json.empty() && (json.back() == '\n' || json.back() == '\r')) json.pop_back();
+  return json;
+}
+
+// The GL build's simulation of one level in a child process of its own (a game leaves
+// state behind for the next one in the same process): its JSON end state into file. The
+// status says what went wrong: 1 the simulation, 2 too few frames presented, 3 a last
+// frame with hardly any colours (no world drawn).
+int PlayWithOpenGl(const std::string& level, const std::string& script, const std::string& file) {
+  return RunInChild([&] {
+    int32_t w = 0, h = 0;
+    ResolutionSize(Settings{}.Resolution, w, h);
+    SdlOffscreenSurface surface(w, h);
+    SimOptions o;
+    o.Data = VORLIN_DATA_DIR;
+    o.Level = level;
+    o.Target = &surface;
+    std::string error, json;
+    if (!ParseInputScript(script, o.Input, error) || !RunSimulation(o, json, error)) return 1;
+    G3DStop(&surface);
+    std::ofstream(file) << json;
+    if (surface.Presents < 300 || surface.Width != w) return 2;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < surface.Rgb.size(); i += 3)
+      colours.insert(surface.Rgb[i] << 16 | surface.Rgb[i + 1] << 8 | surface.Rgb[i + 2]);
+    return colours.size() > 200 ? 0 : 3;
+  });
+}
+
+} // namespace
+
+TEST(GlGame, HeldKeysPlayTheDevelopmentLevelsAsTheSoftwareBuildDoes) {
+  TempDir dir;
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  const std::string script = "120 16 up\n40 33 left\n90 16 up b1\n60 20 right b3\n50 50 down\n";
+  std::ofstream(dir / "input.txt") << script;
+  for (const char* name : {"LEVEL01.lev", "LEVEL02.lev", "LEVEL03.lev", "LEVEL04.lev"}) {
+    SCOPED_TRACE(name);
+    const std::string level = std::string(VORLIN_DATA_DIR) + "/LEVEL/" + name;
+    ASSERT_EQ(PlayWithOpenGl(level, script, dir / "gl.json"), 0);
+    std::ifstream in(dir / "gl.json");
+    std::ostringstream gl;
+    gl << in.rdbuf();
+    EXPECT_EQ(gl.str(), SoftwareEndState(level, dir / "input.txt", dir));
+  }
+}
