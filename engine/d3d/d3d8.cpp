@@ -162,7 +162,7 @@ D3DResult Direct3D8::CreateDevice(const D3DPresentParameters& parameters,
 // --- The device ---
 
 bool D3DDevice::Start() {
-  if (!Params.DeviceWindow->MakeCurrent()) return false;
+  if (!Current()) return false;
   GLint window = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
   WindowFramebuffer = static_cast<uint32_t>(window);
@@ -242,7 +242,7 @@ bool D3DDevice::Start() {
 D3DDevice::~D3DDevice() {
   for (D3DTexture* t : Textures) t->Owner = nullptr;
   for (D3DVertexBuffer* b : Buffers) b->Owner = nullptr;
-  if (!Params.DeviceWindow || !Params.DeviceWindow->MakeCurrent()) return;
+  if (!Params.DeviceWindow || !Current()) return;
   for (D3DTexture* t : Textures) glDeleteTextures(1, &t->Name);
   for (D3DVertexBuffer* b : Buffers) glDeleteBuffers(1, &b->Name);
   if (Sampler) glDeleteSamplers(1, &Sampler);
@@ -299,7 +299,7 @@ D3DResult D3DDevice::CreateTexture(int32_t width, int32_t height, int32_t levels
   texture.reset();
   if (width <= 0 || height <= 0 || levels < 0 || format != D3DFormat::A8R8G8B8)
     return D3DResult::InvalidCall;
-  if (!Params.DeviceWindow->MakeCurrent()) return D3DResult::NotAvailable;
+  if (!Current()) return D3DResult::NotAvailable;
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   if (width > largest || height > largest) return D3DResult::OutOfMemory;
@@ -327,7 +327,7 @@ D3DResult D3DDevice::CreateVertexBuffer(uint32_t length, uint32_t fvf,
                                         std::unique_ptr<D3DVertexBuffer>& buffer) {
   buffer.reset();
   if (length == 0 || FvfSize(fvf) == 0) return D3DResult::InvalidCall;
-  if (!Params.DeviceWindow->MakeCurrent()) return D3DResult::NotAvailable;
+  if (!Current()) return D3DResult::NotAvailable;
   auto made = std::unique_ptr<D3DVertexBuffer>(new D3DVertexBuffer);
   made->Owner = this;
   made->Format = fvf;
@@ -361,9 +361,10 @@ D3DResult D3DDevice::SetVertexShader(uint32_t fvf) {
 D3DResult D3DDevice::Clear(uint32_t flags, uint32_t colour, float z) {
   if (flags == 0 || (flags & ~(ClearTarget | ClearZBuffer))) return D3DResult::InvalidCall;
   if ((flags & ClearZBuffer) && !Params.EnableAutoDepthStencil) return D3DResult::InvalidCall;
-  if (!Params.DeviceWindow->MakeCurrent()) return D3DResult::NotAvailable;
+  if (!Current()) return D3DResult::NotAvailable;
   glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
   glViewport(0, 0, Params.BackBufferWidth, Params.BackBufferHeight);
+  OnBackBuffer = true;
   GLbitfield bits = 0;
   if (flags & ClearTarget) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -381,9 +382,15 @@ D3DResult D3DDevice::Clear(uint32_t flags, uint32_t colour, float z) {
   return D3DResult::Ok;
 }
 
+bool D3DDevice::Current() {
+  // The window may bind a framebuffer of its own when its context is made current.
+  OnBackBuffer = false;
+  return Params.DeviceWindow->MakeCurrent();
+}
+
 D3DResult D3DDevice::BeginScene() {
   if (InScene) return D3DResult::InvalidCall;
-  if (!Params.DeviceWindow->MakeCurrent()) return D3DResult::NotAvailable;
+  if (!Current()) return D3DResult::NotAvailable;
   InScene = true;
   return D3DResult::Ok;
 }
@@ -460,8 +467,11 @@ D3DResult D3DDevice::DrawPrimitive(D3DPrimitive type, uint32_t start, uint32_t c
   const uint64_t vertices = type == D3DPrimitive::TriangleList ? 3ull * count : count + 2ull;
   if ((start + vertices) * size > Stream->Length()) return D3DResult::InvalidCall;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
-  glViewport(0, 0, Params.BackBufferWidth, Params.BackBufferHeight);
+  if (!OnBackBuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
+    glViewport(0, 0, Params.BackBufferWidth, Params.BackBufferHeight);
+    OnBackBuffer = true;
+  }
   glUseProgram(Program);
   glBindVertexArray(VertexArray);
   if (StatesDirty) ApplyStates();
@@ -511,7 +521,7 @@ D3DResult D3DDevice::DrawPrimitive(D3DPrimitive type, uint32_t start, uint32_t c
 D3DResult D3DDevice::Present(const D3DRect* source, const D3DRect* destination) {
   if (InScene) return D3DResult::InvalidCall;
   D3DWindow* window = Params.DeviceWindow;
-  if (!window->MakeCurrent()) return D3DResult::NotAvailable;
+  if (!Current()) return D3DResult::NotAvailable;
   int32_t clientW = 0, clientH = 0;
   window->ClientSize(clientW, clientH);
   const D3DRect all{0, 0, Params.BackBufferWidth, Params.BackBufferHeight};
@@ -534,7 +544,7 @@ D3DResult D3DDevice::Present(const D3DRect* source, const D3DRect* destination) 
 }
 
 D3DResult D3DDevice::ReadBackBuffer(std::vector<uint8_t>& rgb) {
-  if (!Params.DeviceWindow->MakeCurrent()) return D3DResult::NotAvailable;
+  if (!Current()) return D3DResult::NotAvailable;
   const int32_t w = Params.BackBufferWidth, h = Params.BackBufferHeight;
   std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 3);
   glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
@@ -553,7 +563,7 @@ D3DTexture::~D3DTexture() {
   Owner->Textures.erase(this);
   if (Owner->StageTexture == this) Owner->StageTexture = nullptr;
   Owner->BoundTexture = ~0u;
-  if (Owner->Params.DeviceWindow->MakeCurrent()) glDeleteTextures(1, &Name);
+  if (Owner->Current()) glDeleteTextures(1, &Name);
 }
 
 D3DResult D3DTexture::LockRect(int32_t level, D3DLockedRect& locked) {
@@ -567,7 +577,7 @@ D3DResult D3DTexture::LockRect(int32_t level, D3DLockedRect& locked) {
 D3DResult D3DTexture::UnlockRect(int32_t level) {
   if (level < 0 || level >= LevelCount() || !Levels[level].Locked) return D3DResult::InvalidCall;
   Levels[level].Locked = false;
-  if (!Owner || !Owner->Params.DeviceWindow->MakeCurrent()) return D3DResult::NotAvailable;
+  if (!Owner || !Owner->Current()) return D3DResult::NotAvailable;
   const Level& l = Levels[level];
   glBindTexture(GL_TEXTURE_2D, Name);
   Owner->BoundTexture = ~0u;
@@ -582,7 +592,7 @@ D3DVertexBuffer::~D3DVertexBuffer() {
   Owner->Buffers.erase(this);
   if (Owner->Stream == this) Owner->Stream = nullptr;
   Owner->BoundLayout = {};
-  if (Owner->Params.DeviceWindow->MakeCurrent()) glDeleteBuffers(1, &Name);
+  if (Owner->Current()) glDeleteBuffers(1, &Name);
 }
 
 D3DResult D3DVertexBuffer::Lock(uint32_t offset, uint32_t size, uint8_t*& data) {

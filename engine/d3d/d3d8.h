@@ -291,6 +291,8 @@ private:
   friend class D3DVertexBuffer;
   D3DDevice() = default;
   bool Start();
+  // Makes the window's context current; drawing then binds the back buffer again.
+  bool Current();
   void ApplyStates();
   void ApplySampler();
 
@@ -306,6 +308,7 @@ private:
   uint32_t StreamStride = 0;
   uint32_t VertexFormat = 0;
   bool InScene = false;
+  bool OnBackBuffer = false; // the back buffer is bound for drawing, with its viewport
   bool StatesDirty = true;
   bool SamplerDirty = true;
 
