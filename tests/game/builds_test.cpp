@@ -29,7 +29,7 @@ ProgramRun Program(const std::string& command, const TempDir& dir) {
 
 TEST(GameBuilds, EachBuildNamesItself) {
   TempDir dir;
-  for (const std::string name : {"vorlin-soft", "vorlin-gl"}) {
+  for (const std::string name : {"vorlin-soft", "vorlin-gl", "vorlin-d3d"}) {
     const std::string bin = std::string(VORLIN_BIN_DIR) + "/" + name;
     const ProgramRun version = Program(bin + " --version", dir);
     EXPECT_EQ(version.Status, 0);
@@ -43,15 +43,17 @@ TEST(GameBuilds, EachBuildNamesItself) {
 }
 
 // SDL's dummy video driver has no OpenGL at all.
-TEST(GameBuilds, WithoutOpenGLTheGlBuildSaysSoInOneLineAndEnds) {
+TEST(GameBuilds, WithoutOpenGLTheGlBuildsSaySoInOneLineAndEnd) {
   TempDir dir;
-  const ProgramRun run =
-      Program("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(VORLIN_BIN_DIR) +
-                  "/vorlin-gl --data " VORLIN_DATA_DIR,
-              dir);
-  EXPECT_EQ(run.Status, 3);
-  ASSERT_FALSE(run.Output.empty());
-  EXPECT_EQ(run.Output.find('\n'), run.Output.size() - 1) << run.Output;
-  EXPECT_EQ(run.Output.rfind("vorlin-gl: OpenGL does not work here", 0), 0u) << run.Output;
-  EXPECT_NE(run.Output.find("play vorlin-soft instead"), std::string::npos);
+  for (const std::string name : {"vorlin-gl", "vorlin-d3d"}) {
+    const ProgramRun run =
+        Program("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(VORLIN_BIN_DIR) + "/" +
+                    name + " --data " VORLIN_DATA_DIR,
+                dir);
+    EXPECT_EQ(run.Status, 3);
+    ASSERT_FALSE(run.Output.empty());
+    EXPECT_EQ(run.Output.find('\n'), run.Output.size() - 1) << run.Output;
+    EXPECT_EQ(run.Output.rfind(name + ": OpenGL does not work here", 0), 0u) << run.Output;
+    EXPECT_NE(run.Output.find("play vorlin-soft instead"), std::string::npos);
+  }
 }

@@ -1,5 +1,6 @@
-// The game with the OpenGL back-end: keys held for seconds at several frame rates play the
-// development levels exactly as the software build plays them, and the world is drawn.
+// The game with the OpenGL back-end (or, built with VORLIN_PLAY_D3D, the Direct3D one): keys
+// held for seconds at several frame rates play the development levels exactly as the
+// software build plays them, and the world is drawn.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,14 @@
 #include "tools/sim/sim.h"
 
 namespace {
+
+#if VORLIN_PLAY_D3D
+#define VORLIN_PLAY_SUITE D3DGame
+const GlContextSpec PlayContext{3, 3, true};
+#else
+#define VORLIN_PLAY_SUITE GlGame
+const GlContextSpec PlayContext{};
+#endif
 
 // vorlin-sim, the software build's simulation, as a program: its JSON end state.
 std::string SoftwareEndState(const std::string& level, const std::string& input,
@@ -39,7 +48,7 @@ int PlayWithOpenGl(const std::string& level, const std::string& script, const st
   return RunInChild([&] {
     int32_t w = 0, h = 0;
     ResolutionSize(Settings{}.Resolution, w, h);
-    SdlOffscreenSurface surface(w, h);
+    SdlOffscreenSurface surface(w, h, PlayContext);
     SimOptions o;
     o.Data = VORLIN_DATA_DIR;
     o.Level = level;
@@ -58,7 +67,7 @@ int PlayWithOpenGl(const std::string& level, const std::string& script, const st
 
 } // namespace
 
-TEST(GlGame, HeldKeysPlayTheDevelopmentLevelsAsTheSoftwareBuildDoes) {
+TEST(VORLIN_PLAY_SUITE, HeldKeysPlayTheDevelopmentLevelsAsTheSoftwareBuildDoes) {
   TempDir dir;
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   const std::string script = "120 16 up\n40 33 left\n90 16 up b1\n60 20 right b3\n50 50 down\n";
