@@ -100,13 +100,23 @@ std::string GameEndState(const std::string& levelPath, int32_t frames, bool exit
   j += "\"x\":" + JsonNumber(p.X) + ",\"y\":" + JsonNumber(p.Y) + ",\"z\":" + JsonNumber(p.Z);
   j += ",\"yaw\":" + JsonNumber(p.Yaw) + ",\"fall_speed\":" + JsonNumber(p.FallSpeed);
   j += ",\"on_ground\":" + Bool(p.OnGround) + ",\"on_ladder\":" + Bool(p.OnLadder);
-  j += ",\"dying\":" + Bool(p.Dying) + ",\"lives\":" + std::to_string(p.Lives) + "}";
+  j += ",\"dying\":" + Bool(p.Dying) + ",\"lives\":" + std::to_string(p.Lives);
+  j += ",\"target\":[" + std::to_string(p.TargetX) + "," + std::to_string(p.TargetY) + "," +
+       std::to_string(p.TargetZ) + "]}";
   j += ",\"timer\":{\"on\":" + Bool(Level.TimerOn) +
        ",\"left\":" + std::to_string(Level.TimerLeft) + "}";
   int64_t changed = 0;
+  std::string changes; // the first few changed cells: x, y, z, object at the start, now
   if (start.Cells.size() == Level.Cells.size())
-    for (size_t i = 0; i < start.Cells.size(); ++i) changed += start.Cells[i] != Level.Cells[i];
-  j += ",\"cells_changed\":" + std::to_string(changed);
+    for (size_t i = 0; i < start.Cells.size(); ++i) {
+      if (start.Cells[i] == Level.Cells[i]) continue;
+      if (++changed > 64) continue;
+      const int64_t sx = Level.SizeX, sy = Level.SizeY, n = static_cast<int64_t>(i);
+      changes += std::string(changed > 1 ? "," : "") + "[" + std::to_string(n % sx) + "," +
+                 std::to_string(n / sx % sy) + "," + std::to_string(n / (sx * sy)) + "," +
+                 std::to_string(start.Cells[i]) + "," + std::to_string(Level.Cells[i]) + "]";
+    }
+  j += ",\"cells_changed\":" + std::to_string(changed) + ",\"changes\":[" + changes + "]";
   j += ",\"exit_reached\":" + Bool(exitReached);
   j += ",\"frames\":" + std::to_string(frames);
   j += ",\"sentries\":[";
