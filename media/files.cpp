@@ -83,7 +83,8 @@ int LockTemporary(const std::string& temp) {
         close(fd);
         return -1;
       }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lstat(temp.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

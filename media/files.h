@@ -29,8 +29,7 @@ bool CanRead(const std::string& name);
 // regular file or is larger.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
                    int64_t maxBytes = MaxWholeFileBytes);
-bool ReadTextFile(const std::string& path, std::string& text,
-                  int64_t maxBytes = MaxWholeFileBytes);
+bool ReadTextFile(const std::string& path, std::string& text, int64_t maxBytes = MaxWholeFileBytes);
 
 // Writes a whole file so that a crash or a power cut leaves the old file or the new one,
 // never half of either: the bytes go to name + ".tmp", are flushed to disk, the temporary

@@ -40,8 +40,10 @@ const Writer Writers[] = {
        s.NickName = std::string(version ? 20000 : 3, 'n');
        return WriteSettingsFile(path, s);
      }},
-    {"saved game", [](const std::string& path,
-                      int version) { return SaveGame(path, version ? 7 : 1234, version ? 3 : 99); }},
+    {"saved game",
+     [](const std::string& path, int version) {
+       return SaveGame(path, version ? 7 : 1234, version ? 3 : 99);
+     }},
     {"level",
      [](const std::string& path, int version) {
        static const LevelStuff levels[2] = {LevelOfSize(4, 1), LevelOfSize(60, 2)};

@@ -163,8 +163,8 @@ TEST(Files, AFullDiskOrAReadOnlyFolderIsReportedAndKeepsTheOldFile) {
               return WriteFileAtomic(target, big.data(), 4096) ? 1 : 0;
             }),
             0);
-  EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 's', 'e', 't', 't', 'i',
-                                                     'n', 'g', 's'}));
+  EXPECT_EQ(ReadBytes(target),
+            (std::vector<uint8_t>{'o', 'l', 'd', ' ', 's', 'e', 't', 't', 'i', 'n', 'g', 's'}));
   EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
   // Read-only: nothing can be created beside the file.
   folder.Close();

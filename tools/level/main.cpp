@@ -37,7 +37,8 @@ std::string SourceScriptName(const std::string& source) {
 
 // Whether two names are one file (both exist and are the same inode, or are the same name).
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return a == b;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
