@@ -87,10 +87,13 @@ void ResetHero() {
   p.StepHeight = 115;
   p.WalkSpeed = 50;
   p.TurnSpeed = 900;
-  p.X = 512.0f * Level.StartX + 256;
-  p.Y = 512.0f * Level.StartY + p.BoxHeight - 256;
-  p.Z = 512.0f * Level.StartZ + 256;
-  p.Yaw = float(Level.StartAngle);
+  // A start cell far off any grid is held within 65536 cells and the angle within a turn,
+  // so cell sums and angle differences stay within 32 bits; every real level is unchanged.
+  auto cell = [](int32_t c) { return 512.0f * std::clamp(c, -65536, 65536); };
+  p.X = cell(Level.StartX) + 256;
+  p.Y = cell(Level.StartY) + p.BoxHeight - 256;
+  p.Z = cell(Level.StartZ) + 256;
+  p.Yaw = float(Level.StartAngle % 32768);
   p.CameraX = p.X;
   p.CameraY = p.Y;
   p.CameraZ = p.Z;
@@ -283,4 +286,6 @@ void ShapeHeroMesh(double a) {
   }
 }
 
-void SquashHero() { ShapeHeroMesh(std::clamp(Player.FallSpeed / 512 * 0.5f, -0.5f, 0.5f)); }
+void SquashHero() {
+  ShapeHeroMesh(std::clamp(Player.FallSpeed / 512 * 0.5f, -0.5f, 0.5f));
+}

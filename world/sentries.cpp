@@ -48,6 +48,11 @@ void InitSentries() {
   SeedRandom(static_cast<uint32_t>(Level.RandomSeed));
   for (int32_t i = 1; i <= ActiveSentries(); ++i) {
     SentryStuff& s = Level.Sentries[i];
+    // A level file may hold any float: positions are kept within 2^24 units (their cells
+    // then differ within 32 bits) and the yaw within a turn; not a number becomes 0.
+    for (float* v : {&s.X, &s.Y, &s.Z})
+      *v = std::isfinite(*v) ? std::clamp(*v, -16777216.0f, 16777216.0f) : 0.0f;
+    s.Yaw = std::isfinite(s.Yaw) ? std::fmod(s.Yaw, 32768.0f) : 0.0f;
     s.CellX = CellOf(s.X);
     s.CellY = CellOf(s.Y);
     s.CellZ = CellOf(s.Z);
@@ -137,6 +142,11 @@ void SentryThink() {
 void MoveSentries() {
   for (int32_t i = 1; i <= ActiveSentries(); ++i) {
     SentryStuff& s = Level.Sentries[i];
+    // A level file may hold any float: positions are kept within 2^24 units (their cells
+    // then differ within 32 bits) and the yaw within a turn; not a number becomes 0.
+    for (float* v : {&s.X, &s.Y, &s.Z})
+      *v = std::isfinite(*v) ? std::clamp(*v, -16777216.0f, 16777216.0f) : 0.0f;
+    s.Yaw = std::isfinite(s.Yaw) ? std::fmod(s.Yaw, 32768.0f) : 0.0f;
     s.CellX = CellOf(s.X);
     s.CellY = CellOf(s.Y);
     s.CellZ = CellOf(s.Z);
