@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
+#include "content/level_file.h"
 #include "content/settings.h"
 #include "game/game.h"
 #include "host/headless/headless_host.h"
@@ -57,11 +60,27 @@ void WriteHugeLevel(const std::string& data) {
 
 const char* const Recording = "vorlin-recording 1\nH start 0\nH settings 2 1 0 0 320 240\n";
 
-std::string Frames(int count, int first) {
+// Frames of 16 ms from the tick first on, wrapping like the counter.
+std::string Frames(int count, int32_t first) {
   std::string text;
-  for (int i = 0; i < count; ++i)
-    text += "F\nT " + std::to_string(first + 16 * i) + "\nP\n" + (i == 5 ? "K 38 1 1\n" : "");
+  for (int i = 0; i < count; ++i) {
+    const int32_t tick = static_cast<int32_t>(static_cast<uint32_t>(first) + 16u * i);
+    text += "F\nT " + std::to_string(tick) + "\nP\n" + (i == 5 ? "K 38 1 1\n" : "");
+  }
   return text;
+}
+
+// The fourth level with a start angle, sentry position and yaw at the ends of their types.
+void WriteExtremeLevel(const std::string& data) {
+  LevelFile level;
+  ASSERT_TRUE(ParseLevelFile(data + "/LEVEL/LEVEL04.lev", level));
+  ASSERT_GE(level.SentryCount, 1);
+  level.StartAngle = 2147483647;
+  level.Sentries[0] = {3e38f, std::nanf(""), -std::numeric_limits<float>::infinity(),
+                       2147483647.0f};
+  if (level.SentryCount > 1) level.Sentries[1].Yaw = -2147483648.0f;
+  const std::vector<uint8_t> bytes = SerializeLevelFile(level);
+  WriteBytes(data + "/LEVEL/EXTREME.lev", bytes);
 }
 
 struct ProgramRun {
@@ -114,6 +133,14 @@ const Damage Damages[] = {
        Edit(data + "/Standard.bnk", "Mesh1=", "Mesh1=NOWHERE.3DO\nMesh0=");
      },
      Sim + "LEVEL01.lev", 1, "NOWHERE.3DO is missing"},
+    {"a level whose angles and sentry lie at the ends of their types", WriteExtremeLevel,
+     Sim + "EXTREME.lev", 0, "\"hero\""},
+    {"collision overrides near 2^31",
+     [](const std::string& data) {
+       Edit(data + "/Standard.bnk", "Mesh1=LADDER.3DO",
+            "Mesh1=LADDER.3DO\nXmin=2147483000\nYmax=-2147483000\nZmax=2147483647");
+     },
+     Sim + "LEVEL01.lev", 0, "\"hero\""},
     {"a bank naming missing sounds",
      [](const std::string& data) {
        Edit(data + "/Standard.bnk", "StepSound=WAV/STEP.WAV", "StepSound=WAV/NOWHERE.WAV");
@@ -154,7 +181,7 @@ const Damage Damages[] = {
      Sim + "LEVEL01.lev", 0, "\"hero\""},
     {"a truncated recording",
      [](const std::string& data) {
-       const std::string text = Recording + Frames(400, 1000);
+       const std::string text = Recording + Frames(400, 2147483647 - 3000);
        WriteTextFile(data + "/game.rec", text.substr(0, text.size() / 2 + 3));
      },
      "vorlin-sim --data DATA --replay DATA/game.rec", 0, "\"frames\""},
