@@ -118,6 +118,11 @@ void G3DLoadInterface(G3DStuff& g);
 // The two fonts only: SMALFONT cut into slots 50..149, BIGFONT into 150..249.
 void G3DLoadFonts(G3DStuff& g);
 
+// Makes `to` draw with the images of `from`: the texture table and its animation, the
+// highest texture number, the main and flat-colour palettes and whatever else the build
+// keeps of its images (the editor's object preview draws with the level view's images).
+void G3DShareImages(G3DStuff& from, G3DStuff& to);
+
 // --- The device and the scene ---
 
 // Sets the view fields for a width x height view, (re)allocates the face queue and lets

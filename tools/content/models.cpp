@@ -615,6 +615,15 @@ void ExitMarker(MeshBuilder& b) {
   }
 }
 
+// A sentry as the editor shows it: a body with a snout along its heading and two fins.
+void SentryMarker(MeshBuilder& b) {
+  Surface s = Flat(1);
+  b.Box({-110, -90, -110}, {110, 90, 110}, s);
+  b.Box({-40, -40, 110}, {40, 40, 220}, s);
+  b.Box({-200, -10, -60}, {-110, 10, 60}, s);
+  b.Box({110, -10, -60}, {200, 10, 60}, s);
+}
+
 template <class F, class... A> std::function<void(MeshBuilder&)> With(F f, A... a) {
   return [=](MeshBuilder& b) { f(b, a...); };
 }
@@ -722,6 +731,7 @@ std::vector<ModelDef> Build() {
       {"3do/editor/eventA.3do", AreaMarker, true},
       {"3do/editor/eventP.3do", PlayerAreaMarker, true},
       {"3do/editor/exit.3do", ExitMarker, true},
+      {"3do/editor/sentry.3do", SentryMarker, true},
   };
   m.insert(m.end(), fixed.begin(), fixed.end());
   return m;

@@ -1,0 +1,231 @@
+// The level editor's state and logic without any window: start-up, the frame, the keys,
+// the cursor, the status texts, the file commands and the undo copy. The Qt form
+// (editor/ui/) shows what this holds; the tests drive it headless.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/g3d.h"
+#include "world/level.h"
+
+class Surface;
+struct HostWindow;
+
+// A cell triple; X = FreeSlot marks an unset point.
+struct CellPoint {
+  int32_t X = FreeSlot, Y = 0, Z = 0;
+};
+
+// --- Editor state ---
+
+extern bool Activated;      // the first activation has completed
+extern bool InputSuspended; // a prompt or the start-up: the frame skips keys and level view
+extern std::string LevelFileName;
+extern std::string CaptionFileName;
+extern float TargetX, TargetY, TargetZ, TargetYaw; // the cursor target, world units
+extern PlayerStuff EditorCamera; // X, Y, Z and Yaw: the cursor position gliding after it
+extern float Zoom, ZoomTarget;
+extern float ViewPitch, ViewPitchTarget;
+extern CellPoint PointA, PointB;
+extern int32_t CurrentObject;
+extern int32_t PreviewYaw, PreviewTilt, PreviewDistance;
+extern G3DStuff MainView, PreviewView;
+extern int32_t MouseX, MouseY, PrevMouseX, PrevMouseY; // over the form, client pixels
+extern bool LeftDown, RightDown;
+extern bool Stretching;      // the hidden "&Stretching" item's check mark
+extern bool ForceLowRes;     // "&Force low resolution" checked
+extern LevelStuff UndoWorld; // one snapshot of the level's three cell arrays
+extern LevelStuff ClipboardWorld;
+extern CellPoint ClipboardMin, ClipboardMax;
+extern bool ClipboardValid;
+extern std::string ProgramFolder; // where the loaders return to: the content root
+
+constexpr float EditorViewDepth = 8704.0f;
+constexpr int32_t MaxZoom = 4608;
+
+// --- The form as the editor's logic sees it ---
+
+// A rectangle of the form's client area.
+struct FormRect {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Contains(int32_t x, int32_t y) const {
+    return x >= Left && x <= Left + Width && y >= Top && y <= Top + Height;
+  }
+};
+
+// What the form shows of the editor each frame.
+struct EditorStatus {
+  std::string Caption;
+  std::string XPos, YPos, ZPos, Info;
+  bool ClipBoxVisible = false; // MusicBox, Play and Stop
+  bool EventBoxVisible = false;
+  int32_t ClipItem = -1;  // item to select in MusicBox when it has just become visible
+  int32_t EventItem = -1; // item to select in EventBox when it has just become visible
+};
+
+// The lists the form's boxes and the "Sky" menu show.
+struct EditorLists {
+  std::vector<std::string> Objects;    // ObjectCombo
+  std::vector<std::string> Clips;      // MusicBox
+  std::vector<std::string> Behaviours; // EventBox
+  std::vector<std::string> Sentries;   // NMEList
+  std::vector<std::string> Skies;      // "Sky" items: n + " " + description
+  int32_t CheckedSky = -1;             // index in Skies of the checked item
+  int32_t ObjectItem = -1;             // the item ObjectCombo shows
+  int32_t Generation = 0;              // grows whenever a list is refilled
+};
+extern EditorLists Lists;
+
+// The form's side: the Qt form fills these, tests give their own. Any may be empty.
+struct EditorFormOps {
+  // The form or FocusKiller has the keyboard focus (no combo box, button or dialog has).
+  std::function<bool()> EditorFocused;
+  // Gives the keyboard focus back to the form (RefocusEditor).
+  std::function<void()> Refocus;
+  // Shows the labels and the caption of this frame.
+  std::function<void(const EditorStatus&)> ShowStatus;
+  // The loading screen, before the first activation has completed.
+  std::function<void()> ShowLoading;
+};
+extern EditorFormOps FormOps;
+
+// Where the two views present and the window whose keys the editor reads.
+extern Surface* MainSurface;
+extern Surface* PreviewSurface;
+extern const HostWindow* EditorWindow;
+
+// Rectangles of the form's layout (client pixels), as FormResize leaves them.
+struct EditorLayout {
+  int32_t ClientWidth = 640, ClientHeight = 445;
+  FormRect LevelView{4, 0, 337, 289};
+  FormRect InfoBox{347, -5, 164, 236};
+  FormRect CurrentView{349, 235, 164, 158};
+  FormRect SelectObjectBox{349, 388, 165, 46};
+};
+extern EditorLayout Layout;
+
+// The clip player as the editor's Play and Stop buttons and its frame use it.
+struct EditorClipOps {
+  std::function<void(int32_t clip)> Play; // default: the world's clip seam
+  std::function<void()> Stop;
+  std::function<void()> Poll; // restarts a looping clip's music that has ended
+};
+extern EditorClipOps ClipOps;
+
+// The build's order of things: the Direct3D build starts the level view first; the OpenGL
+// build shows the preview before drawing it.
+extern bool MainViewFirst;
+extern bool PreviewShownFirst;
+
+// --- Start-up and the frame ---
+
+// The first activation (FormActivate): content, engines, bank, markers, a new 100^3 level,
+// lists, camera. Later calls only refocus. False when the bank cannot be found.
+void ActivateEditor();
+// One frame (Paint): keys, status, clamp and glide, the level view, the preview, showing.
+void EditorFrame();
+// FormResize: the layout for a client area; the height is kept at 417 or more. Returns the
+// client height the form must take. Restarts MainView at the view's size.
+int32_t ResizeEditor(int32_t clientWidth, int32_t clientHeight);
+// The layout alone, without restarting the view.
+EditorLayout LayoutFor(int32_t clientWidth, int32_t clientHeight);
+
+// The cursor keys and the editing keys, once per frame while the editor has the focus.
+void PollEditorKeys();
+// What one key does once (the image buttons act as their key); control: Ctrl is held.
+void KeyAction(int key, bool control);
+// The object-cycling key and the mouse over the preview.
+void PollObjectKeysAndMouse();
+// The boxes' choices (MusicBoxChange, EventBoxChange): the clip or behaviour of that name
+// (the last of the name) for the trigger or event at the target cell; nothing when none
+// is there.
+void ChooseClip(const std::string& text);
+void ChooseBehaviour(const std::string& text);
+// SkyItemClick: the sky numbered by the caption's first word.
+void ChooseSky(const std::string& caption);
+// Caption, labels and the visibility of the clip and event boxes.
+EditorStatus UpdateStatus();
+// Keeps the target inside the grid; the cursor snaps with it at an edge.
+void ClampTarget();
+// Moves the cursor, zoom and pitch toward their targets by this frame's share.
+void GlideCursor();
+// FormKeyDown: the keys that edit take an undo snapshot before the frame acts on them.
+void EditorKeyDown(int key);
+
+// The caption for a file name ("Level Editor" or "Level Editor - NAME").
+std::string CaptionFor(const std::string& fileName);
+// "BLOC: n  LIGHT: l%  STRETCH: s%" of a cell.
+std::string InfoText(int32_t x, int32_t y, int32_t z);
+
+// --- Lists ---
+
+void InitObjectCombo();
+void InitMusicBox();
+void InitEventBox();
+void InitNMEList();
+void InitSkyMenu();
+// ObjectComboChange: CurrentObject := the last object named text; unchanged when none is.
+void ObjectComboChange(const std::string& text);
+// The object-cycling key: the next (or previous) item of ObjectCombo, wrapping.
+void CycleObject(bool backwards);
+
+// --- The level ---
+
+// A new grid of the given size in the level and the undo copy: object 0, light 128, floor
+// row object 1. False when the grid cannot be allocated (both then keep what they held).
+bool NewGrid(int32_t sizeX, int32_t sizeY, int32_t sizeZ);
+// Every cell object 0 and light 128, the row y = 0 object 1, stretch 0.
+void FillNewGrid(LevelStuff& level);
+// Target and cursor on the centre of a cell.
+void PlaceCursor(int32_t x, int32_t y, int32_t z);
+
+// Open after the dialog: reads the file into the level and its cells into the undo copy,
+// puts the cursor on the start and refills the boxes. A file that cannot be read is
+// reported by the reader and changes nothing. True when it was read.
+bool OpenLevelFile(const std::string& path);
+// Save as after the dialog: writes the level. A failure is reported; false then.
+bool SaveLevelFile(const std::string& path);
+// The folder the file dialogs start in: the content's "Level" folder when it can be
+// written, else the user's data folder for levels.
+std::string LevelFolder();
+
+// The undo copy (one snapshot of the three cell arrays).
+void SaveUndo();
+void RestoreUndo();
+
+// "&Enabled" / "&Disabled" under "&Texturing": the standard bank in high or low detail.
+void SetTexturing(bool on);
+
+// --- The views (editor/view.cpp) ---
+
+void LoadEditorMarkers();
+void DrawLevelView();
+void DrawObjectPreview();
+// Copies the main view's fog shade table into the preview.
+void CopyShadeToPreview();
+// The eye of the level view for the cursor, yaw, pitch and zoom given.
+void EditorEye(int32_t bx, int32_t by, int32_t bz, int32_t yaw, int32_t pitch, int32_t dist,
+               int32_t eye[3]);
+
+// --- Tools the keys and image buttons call (single cells) ---
+
+void PutObject();     // Space: CurrentObject into the position cell
+void DeleteCell();    // Delete: object 0, light 128, triggers and events there freed
+void DarkenCell();    // A
+void BrightenCell();  // E
+void StretchDown();   // End: stretch + 5
+void StretchUp();     // Home: stretch - 5
+void PutStartPoint(); // D
+void PutExitPoint();  // X
+void PutClipSpot();   // S
+void PutEvent();      // I_BehaviourClick
+
+// The target cell and the cell of the cursor position.
+void TargetCell(int32_t cell[3]);
+void PositionCell(int32_t cell[3]);
+
+// The editor's state as at program start, for a second editor in one process (tests).
+void ResetEditorState();

@@ -1,0 +1,583 @@
+// The editor's start-up, frame, keys, cursor, status texts and layout.
+#include <algorithm>
+#include <cmath>
+
+#include "content/bank.h"
+#include "content/level_file.h"
+#include "editor/editor.h"
+#include "media/content_path.h"
+#include "media/frame_clock.h"
+#include "media/input.h"
+#include "media/numbers.h"
+#include "media/sound.h"
+#include "world/clip_start.h"
+#include "world/cube.h"
+#include "world/sentries.h"
+#include "world/world_sound.h"
+
+bool Activated = false;
+bool InputSuspended = true;
+std::string LevelFileName;
+std::string CaptionFileName;
+float TargetX = 0, TargetY = 0, TargetZ = 0, TargetYaw = 0;
+PlayerStuff EditorCamera;
+float Zoom = 512, ZoomTarget = 512;
+float ViewPitch = 0, ViewPitchTarget = 0;
+CellPoint PointA, PointB;
+int32_t CurrentObject = 0;
+int32_t PreviewYaw = 0, PreviewTilt = 0, PreviewDistance = 1024;
+G3DStuff MainView, PreviewView;
+int32_t MouseX = 0, MouseY = 0, PrevMouseX = 0, PrevMouseY = 0;
+bool LeftDown = false, RightDown = false;
+bool Stretching = false;
+bool ForceLowRes = false;
+LevelStuff UndoWorld;
+LevelStuff ClipboardWorld;
+CellPoint ClipboardMin, ClipboardMax;
+bool ClipboardValid = false;
+std::string ProgramFolder;
+
+EditorLists Lists;
+EditorFormOps FormOps;
+Surface* MainSurface = nullptr;
+Surface* PreviewSurface = nullptr;
+const HostWindow* EditorWindow = nullptr;
+EditorLayout Layout;
+EditorClipOps ClipOps;
+bool MainViewFirst = false;
+bool PreviewShownFirst = false;
+
+namespace {
+
+// Visibility of the clip and event boxes in the last frame: they take a selection only
+// when they become visible.
+bool ClipBoxShown = false;
+bool EventBoxShown = false;
+
+void PollClipMusic() {
+  if (ClipOps.Poll) ClipOps.Poll();
+}
+
+int32_t CentreOf(int32_t cell) {
+  return cell * CellSize + CellSize / 2;
+}
+
+// The last index of 0..count-1 whose name equals text; -1 when none does.
+template <class Name> int32_t LastNamed(const std::string& text, int32_t count, Name name) {
+  int32_t found = -1;
+  for (int32_t i = 0; i < count; ++i)
+    if (name(i) == text) found = i;
+  return found;
+}
+
+int32_t ItemOf(const std::vector<std::string>& items, const std::string& text) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == text) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// The last clip spot or event at a cell; -1 when none is there.
+template <class Entry> int32_t EntryAt(const Entry* entries, int32_t count, const int32_t c[3]) {
+  int32_t found = -1;
+  for (int32_t i = 0; i < count; ++i)
+    if (entries[i].X == c[0] && entries[i].Y == c[1] && entries[i].Z == c[2]) found = i;
+  return found;
+}
+
+} // namespace
+
+// --- Start-up ---
+
+void FillNewGrid(LevelStuff& level) {
+  std::fill(level.Cells.begin(), level.Cells.end(), 0);
+  std::fill(level.Light.begin(), level.Light.end(), 128);
+  std::fill(level.Stretch.begin(), level.Stretch.end(), 0);
+  for (int32_t z = 0; z < level.SizeZ; ++z)
+    for (int32_t x = 0; x < level.SizeX; ++x) SetCell(level, x, 0, z, 1);
+}
+
+bool NewGrid(int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
+  if (!GridSizeAllowed(sizeX, sizeY, sizeZ)) return false;
+  LevelStuff& level = Level;
+  std::vector<uint16_t> cells;
+  std::vector<uint8_t> light, stretch;
+  std::swap(cells, level.Cells), std::swap(light, level.Light), std::swap(stretch, level.Stretch);
+  const int32_t oldX = level.SizeX, oldY = level.SizeY, oldZ = level.SizeZ;
+  if (!AllocateGrid(level, sizeX, sizeY, sizeZ)) {
+    level.Cells = std::move(cells), level.Light = std::move(light);
+    level.Stretch = std::move(stretch);
+    level.SizeX = oldX, level.SizeY = oldY, level.SizeZ = oldZ;
+    return false;
+  }
+  if (!AllocateGrid(UndoWorld, sizeX, sizeY, sizeZ)) {
+    level.Cells = std::move(cells), level.Light = std::move(light);
+    level.Stretch = std::move(stretch);
+    level.SizeX = oldX, level.SizeY = oldY, level.SizeZ = oldZ;
+    AllocateGrid(UndoWorld, oldX, oldY, oldZ);
+    return false;
+  }
+  FillNewGrid(level);
+  RecountLingots(level);
+  return true;
+}
+
+void PlaceCursor(int32_t x, int32_t y, int32_t z) {
+  TargetX = EditorCamera.X = static_cast<float>(CentreOf(x));
+  TargetY = EditorCamera.Y = static_cast<float>(CentreOf(y));
+  TargetZ = EditorCamera.Z = static_cast<float>(CentreOf(z));
+}
+
+void ActivateEditor() {
+  if (Activated) {
+    if (FormOps.Refocus) FormOps.Refocus();
+    return;
+  }
+  if (FormOps.ShowLoading) FormOps.ShowLoading();
+  SeedRandomFromClock();
+  ForgetBank();
+  LevelFileName.clear();
+  ProgramFolder = ContentRoot();
+
+  OpenSound();
+  SetHearRange(8192, MainView);
+  WorldG3D = &MainView;
+  BuildFaceMeshes();
+  if (MainViewFirst) {
+    G3DStart(640, 480, MainView, MainSurface);
+    G3DStart(164, 158, PreviewView, PreviewSurface);
+  } else {
+    G3DStart(164, 158, PreviewView, PreviewSurface);
+    G3DStart(640, 480, MainView, MainSurface);
+  }
+  LoadBank("Standard.bnk", "High", MainView);
+  LoadEditorMarkers();
+  ForgetFogColour();
+  ApplyFogColour(0, 0, 0, MainView);
+  CopyShadeToPreview();
+
+  Level.FogRed = Level.FogGreen = Level.FogBlue = 0;
+  AllocateGrid(Level, 100, 100, 100);
+  AllocateGrid(UndoWorld, 100, 100, 100);
+  FillNewGrid(Level);
+  RecountLingots(Level);
+  // The snapshot starts as the new level, so an undo before any edit changes nothing.
+  SaveUndo();
+
+  Level.MoverLast = -1;
+  Level.HoleLast = -1;
+  for (CellAnimStuff& anim : Level.Anims) anim.Active = false;
+  for (ClipSpotStuff& spot : Level.ClipSpots) spot.X = FreeSlot;
+  for (EventStuff& event : Level.Events) event.X = FreeSlot;
+  PointA.X = PointB.X = FreeSlot;
+  Level.SentryCount = 0;
+  Level.RandomSeed = 0;
+  InitSentries();
+
+  EditorCamera = PlayerStuff{};
+  EditorCamera.LightLevel = EditorCamera.TargetLight = EditorViewDepth;
+  PlaceCursor(50, 1, 50);
+  TargetYaw = EditorCamera.Yaw = 0;
+  Level.Sky = 0;
+
+  InitObjectCombo();
+  InitMusicBox();
+  InitEventBox();
+  InitNMEList();
+  InitSkyMenu();
+
+  Zoom = ZoomTarget = 512;
+  ViewPitch = ViewPitchTarget = 0;
+  Level.StartX = Level.SizeX / 2, Level.StartY = 1, Level.StartZ = Level.SizeZ / 2;
+  Level.StartAngle = 0;
+  Level.ExitX = -Level.SizeX / 2, Level.ExitY = 1, Level.ExitZ = -Level.SizeZ / 2;
+
+  PreviewDistance = 1024;
+  PreviewYaw = PreviewTilt = 0;
+  CurrentObject = 0;
+  LeftDown = RightDown = false;
+  Stretching = false;
+
+  Activated = true;
+  InputSuspended = false;
+  WaitKeysUp(EditorWindow);
+  LastTick = GetTick();
+  EditorFrame();
+  LastTick = GetTick();
+  WaitKeysUp(EditorWindow);
+}
+
+void ResetEditorState() {
+  Activated = false;
+  InputSuspended = true;
+  LevelFileName.clear();
+  CaptionFileName.clear();
+  PointA = PointB = CellPoint{};
+  ClipboardValid = false;
+  ForceLowRes = false;
+  ClipBoxShown = EventBoxShown = false;
+  Lists = EditorLists{};
+  Layout = EditorLayout{};
+  MouseX = MouseY = PrevMouseX = PrevMouseY = 0;
+}
+
+// --- The frame ---
+
+void EditorFrame() {
+  if (!Activated) {
+    if (FormOps.ShowLoading) FormOps.ShowLoading();
+    return;
+  }
+  PollClipMusic();
+  AdvanceFrameClock();
+  // A cut-scene draws into the level view itself; the editor's keys and view wait.
+  if (!ClipPlaying && !InputSuspended) {
+    if (!FormOps.EditorFocused || FormOps.EditorFocused()) {
+      PollEditorKeys();
+      PollObjectKeysAndMouse();
+    }
+    const EditorStatus status = UpdateStatus();
+    if (FormOps.ShowStatus) FormOps.ShowStatus(status);
+    PollClipMusic();
+    ClampTarget();
+    GlideCursor();
+    DrawLevelView();
+  }
+  const FormRect& panel = Layout.LevelView;
+  const int32_t left = -(MainView.Width - panel.Width) / 2;
+  const int32_t top = -(MainView.Height - panel.Height) / 2;
+  if (PreviewShownFirst) {
+    G3DShowFrame(PreviewSurface, false, 0, 0, PreviewView.Width, PreviewView.Height, PreviewView);
+    DrawObjectPreview();
+  } else {
+    DrawObjectPreview();
+    G3DShowFrame(PreviewSurface, false, 0, 0, PreviewView.Width, PreviewView.Height, PreviewView);
+  }
+  if (!VideoPlaying)
+    G3DShowFrame(MainSurface, false, left, top, MainView.Width, MainView.Height, MainView);
+}
+
+EditorLayout LayoutFor(int32_t clientWidth, int32_t clientHeight) {
+  EditorLayout l;
+  l.ClientWidth = clientWidth;
+  l.ClientHeight = clientHeight <= 416 ? 417 : clientHeight;
+  l.LevelView.Width = std::max(clientWidth - l.InfoBox.Width - 20, 4) / 4 * 4;
+  l.LevelView.Height = l.ClientHeight - 5;
+  l.InfoBox.Left = clientWidth - l.InfoBox.Width - 5;
+  l.SelectObjectBox.Left = clientWidth - l.SelectObjectBox.Width - 5;
+  l.CurrentView.Left = clientWidth - l.CurrentView.Width - 5;
+  return l;
+}
+
+int32_t ResizeEditor(int32_t clientWidth, int32_t clientHeight) {
+  if (!Activated) {
+    if (FormOps.ShowLoading) FormOps.ShowLoading();
+    return clientHeight <= 416 ? 417 : clientHeight;
+  }
+  Layout = LayoutFor(clientWidth, clientHeight);
+  if (ForceLowRes)
+    G3DStart(320, 240, MainView, MainSurface);
+  else
+    G3DStart(Layout.LevelView.Width, Layout.LevelView.Height, MainView, MainSurface);
+  return Layout.ClientHeight;
+}
+
+// --- Keys ---
+
+void EditorKeyDown(int key) {
+  switch (key) {
+  case VK_SPACE:
+  case VK_BACK:
+  case VK_DELETE:
+  case 'D':
+  case 'X':
+  case 'S':
+  case 'A':
+  case 'E':
+  case 'P':
+  case VK_END:
+  case VK_HOME:
+    SaveUndo();
+    break;
+  default:
+    break;
+  }
+}
+
+void KeyAction(int key, bool control) {
+  const int32_t yaw = Rounded(TargetYaw);
+  const float sine = G3DSin(yaw) * CellSize, cosine = G3DCos(yaw) * CellSize;
+  switch (key) {
+  case VK_UP:
+    TargetX += sine, TargetZ += cosine;
+    break;
+  case VK_DOWN:
+    TargetX -= sine, TargetZ -= cosine;
+    break;
+  case 'B':
+    TargetY -= CellSize;
+    break;
+  case 'H':
+    TargetY += CellSize;
+    break;
+  case VK_RIGHT:
+    if (control)
+      TargetX += cosine, TargetZ -= sine;
+    else
+      TargetYaw += 8192;
+    break;
+  case VK_LEFT:
+    if (control)
+      TargetX -= cosine, TargetZ += sine;
+    else
+      TargetYaw -= 8192;
+    break;
+  case VK_PRIOR:
+    ViewPitchTarget = std::max(ViewPitchTarget - 4096, -8192.0f);
+    break;
+  case VK_NEXT:
+    ViewPitchTarget = std::min(ViewPitchTarget + 4096, 8192.0f);
+    break;
+  case VK_ADD:
+    ZoomTarget = std::max(ZoomTarget - 512, 0.0f);
+    break;
+  case VK_SUBTRACT:
+    ZoomTarget = std::min(ZoomTarget + 512, float(MaxZoom));
+    break;
+  case VK_SPACE:
+    PutObject();
+    break;
+  case VK_BACK:
+  case VK_DELETE:
+    DeleteCell();
+    break;
+  case 'D':
+    PutStartPoint();
+    break;
+  case 'X':
+    PutExitPoint();
+    break;
+  case 'S':
+    PutClipSpot();
+    break;
+  case 'A':
+    DarkenCell();
+    break;
+  case 'E':
+    BrightenCell();
+    break;
+  case VK_END:
+    StretchDown();
+    break;
+  case VK_HOME:
+    StretchUp();
+    break;
+  default:
+    break;
+  }
+}
+
+void PollEditorKeys() {
+  const HostWindow* w = EditorWindow;
+  // Both directions of a pair are read before either acts, as one poll of the keys.
+  const bool up = KeyDown(w, VK_UP), down = KeyDown(w, VK_DOWN);
+  if (up) KeyAction(VK_UP, false);
+  if (down) KeyAction(VK_DOWN, false);
+  for (int key : {int('B'), int('H')})
+    if (KeyDown(w, key)) KeyAction(key, false);
+  const bool right = KeyDown(w, VK_RIGHT), left = KeyDown(w, VK_LEFT);
+  const bool control = KeyDown(w, VK_CONTROL);
+  if (right && !control) KeyAction(VK_RIGHT, false);
+  if (left && !control) KeyAction(VK_LEFT, false);
+  if (right && control) KeyAction(VK_RIGHT, true);
+  if (left && control) KeyAction(VK_LEFT, true);
+  for (int key : {int(VK_PRIOR), int(VK_NEXT), int(VK_ADD), int(VK_SUBTRACT), int(VK_SPACE)})
+    if (KeyDown(w, key)) KeyAction(key, false);
+  const bool back = KeyDown(w, VK_BACK), del = KeyDown(w, VK_DELETE);
+  if (back || del) KeyAction(VK_DELETE, false);
+  for (int key : {int('D'), int('X'), int('S'), int('A'), int('E'), int(VK_END), int(VK_HOME)})
+    if (KeyDown(w, key)) KeyAction(key, false);
+}
+
+void PollObjectKeysAndMouse() {
+  if (KeyDown(EditorWindow, VK_OEM_7)) CycleObject(Keys.Down[VK_SHIFT]);
+  if (Layout.CurrentView.Contains(MouseX, MouseY)) {
+    if (LeftDown) {
+      PreviewYaw += (MouseX - PrevMouseX) * 100;
+      PreviewTilt -= (MouseY - PrevMouseY) * 100;
+    }
+    if (RightDown) PreviewYaw = PreviewTilt = 0;
+  }
+  // A drag turns by what the mouse moved since the last frame, not again by the same move.
+  PrevMouseX = MouseX, PrevMouseY = MouseY;
+}
+
+void ClampTarget() {
+  const float limits[3] = {float(Level.SizeX), float(Level.SizeY), float(Level.SizeZ)};
+  float* targets[3] = {&TargetX, &TargetY, &TargetZ};
+  float* positions[3] = {&EditorCamera.X, &EditorCamera.Y, &EditorCamera.Z};
+  for (int axis = 0; axis < 3; ++axis) {
+    const float high = limits[axis] * CellSize - CellSize / 2;
+    if (*targets[axis] < CellSize / 2) *targets[axis] = *positions[axis] = CellSize / 2;
+    if (*targets[axis] > high) *targets[axis] = *positions[axis] = high;
+  }
+}
+
+void GlideCursor() {
+  PlayerStuff& c = EditorCamera;
+  c.X += TimeScale((TargetX - c.X) / 4);
+  c.Y += TimeScale((TargetY - c.Y) / 4);
+  c.Z += TimeScale((TargetZ - c.Z) / 4);
+  c.Yaw += TimeScale((TargetYaw - c.Yaw) / 4);
+  c.Pitch += TimeScale((c.TargetPitch - c.Pitch) / 4);
+  c.Roll += TimeScale((c.TargetRoll - c.Roll) / 4);
+  Zoom += TimeScale((ZoomTarget - Zoom) / 4);
+  ViewPitch += TimeScale((ViewPitchTarget - ViewPitch) / 4);
+}
+
+// --- Status ---
+
+std::string CaptionFor(const std::string& fileName) {
+  return fileName.empty() ? "Level Editor" : "Level Editor - " + fileName;
+}
+
+std::string InfoText(int32_t x, int32_t y, int32_t z) {
+  return "BLOC: " + std::to_string(GetCell(Level, x, y, z)) +
+         "  LIGHT: " + std::to_string(GetLight(Level, x, y, z) * 100 / 256) + "%" +
+         "  STRETCH: " + std::to_string(GetStretch(Level, x, y, z)) + "%";
+}
+
+void TargetCell(int32_t cell[3]) {
+  cell[0] = CellOf(TargetX), cell[1] = CellOf(TargetY), cell[2] = CellOf(TargetZ);
+}
+
+void PositionCell(int32_t cell[3]) {
+  cell[0] = CellOf(EditorCamera.X), cell[1] = CellOf(EditorCamera.Y);
+  cell[2] = CellOf(EditorCamera.Z);
+}
+
+EditorStatus UpdateStatus() {
+  EditorStatus s;
+  if (LevelFileName != CaptionFileName) CaptionFileName = LevelFileName;
+  s.Caption = CaptionFor(CaptionFileName);
+  int32_t t[3];
+  TargetCell(t);
+  s.XPos = "X:" + std::to_string(t[0]) + " / " + std::to_string(Level.SizeX);
+  s.YPos = "Y:" + std::to_string(t[1]) + " / " + std::to_string(Level.SizeY);
+  s.ZPos = "Z:" + std::to_string(t[2]) + " / " + std::to_string(Level.SizeZ);
+  s.Info = InfoText(t[0], t[1], t[2]);
+
+  const int32_t spot = EntryAt(Level.ClipSpots, ClipSpotCount, t);
+  s.ClipBoxVisible = spot >= 0;
+  if (s.ClipBoxVisible && !ClipBoxShown) {
+    const int32_t clip = Level.ClipSpots[spot].Clip;
+    if (clip >= 0 && clip < ClipCount) s.ClipItem = ItemOf(Lists.Clips, Level.Clips[clip].Name);
+  }
+  ClipBoxShown = s.ClipBoxVisible;
+  const int32_t event = EntryAt(Level.Events, EventCount, t);
+  s.EventBoxVisible = event >= 0;
+  if (s.EventBoxVisible && !EventBoxShown) {
+    const int32_t b = Level.Events[event].Behaviour;
+    if (b >= 0 && b < BehaviourCount)
+      s.EventItem = ItemOf(Lists.Behaviours, Level.Behaviours[b].Name);
+  }
+  EventBoxShown = s.EventBoxVisible;
+  return s;
+}
+
+// --- Lists ---
+
+void InitObjectCombo() {
+  Lists.Objects.clear();
+  for (const BlocStuff& b : Level.Blocs)
+    if (!b.Empty && !b.Name.empty()) Lists.Objects.push_back(b.Name);
+  Lists.ObjectItem = CurrentObject >= 0 && CurrentObject < BlocCount
+                         ? ItemOf(Lists.Objects, Level.Blocs[CurrentObject].Name)
+                         : -1;
+  ++Lists.Generation;
+}
+
+void InitMusicBox() {
+  Lists.Clips.clear();
+  for (const ClipStuff& c : Level.Clips)
+    if (!c.Name.empty()) Lists.Clips.push_back(c.Name);
+  ClipBoxShown = false;
+  ++Lists.Generation;
+}
+
+void InitEventBox() {
+  Lists.Behaviours.clear();
+  for (const BehaviourTypeStuff& b : Level.Behaviours)
+    if (!b.Name.empty()) Lists.Behaviours.push_back(b.Name);
+  EventBoxShown = false;
+  ++Lists.Generation;
+}
+
+void InitNMEList() {
+  Lists.Sentries.clear();
+  for (int32_t i = 1; i <= std::min(Level.SentryCount, SentrySlots - 1); ++i)
+    Lists.Sentries.push_back("NME #" + std::to_string(i));
+  ++Lists.Generation;
+}
+
+void InitSkyMenu() {
+  Lists.Skies.clear();
+  Lists.CheckedSky = -1;
+  for (int32_t n = 0; n < SkyCount; ++n) {
+    if (Level.Skies[n].Description.empty()) continue;
+    if (n == Level.Sky) Lists.CheckedSky = static_cast<int32_t>(Lists.Skies.size());
+    Lists.Skies.push_back(std::to_string(n) + " " + Level.Skies[n].Description);
+  }
+  ++Lists.Generation;
+}
+
+void ObjectComboChange(const std::string& text) {
+  const int32_t found =
+      LastNamed(text, BlocCount, [](int32_t i) -> const std::string& { return Level.Blocs[i].Name; });
+  if (found >= 0) CurrentObject = found;
+  Lists.ObjectItem = ItemOf(Lists.Objects, text);
+  if (FormOps.Refocus) FormOps.Refocus();
+}
+
+void CycleObject(bool backwards) {
+  const int32_t n = static_cast<int32_t>(Lists.Objects.size());
+  if (n == 0) return;
+  int32_t item = Lists.ObjectItem;
+  if (backwards)
+    item = item <= 0 ? n - 1 : item - 1;
+  else
+    item = item < 0 || item >= n - 1 ? 0 : item + 1;
+  ObjectComboChange(Lists.Objects[item]);
+  Lists.ObjectItem = item;
+}
+
+void ChooseClip(const std::string& text) {
+  int32_t t[3];
+  TargetCell(t);
+  const int32_t spot = EntryAt(Level.ClipSpots, ClipSpotCount, t);
+  if (spot < 0) return;
+  const int32_t clip =
+      LastNamed(text, ClipCount, [](int32_t i) -> const std::string& { return Level.Clips[i].Name; });
+  if (clip >= 0) Level.ClipSpots[spot].Clip = clip;
+}
+
+void ChooseBehaviour(const std::string& text) {
+  int32_t t[3];
+  TargetCell(t);
+  const int32_t event = EntryAt(Level.Events, EventCount, t);
+  if (event < 0) return;
+  const int32_t b = LastNamed(
+      text, BehaviourCount, [](int32_t i) -> const std::string& { return Level.Behaviours[i].Name; });
+  if (b >= 0) Level.Events[event].Behaviour = b;
+}
+
+void ChooseSky(const std::string& caption) {
+  const size_t space = caption.find(' ');
+  const std::string number = caption.substr(0, space);
+  if (number.empty() || number.size() > 3 ||
+      number.find_first_not_of("0123456789") != std::string::npos)
+    return;
+  const int n = std::stoi(number);
+  if (n > 255) return;
+  Level.Sky = static_cast<uint8_t>(n);
+  Lists.CheckedSky = ItemOf(Lists.Skies, caption);
+}

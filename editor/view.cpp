@@ -1,0 +1,210 @@
+// The editor's two pictures: the level view from the orbiting editor camera with its
+// markers and sentries, and the preview of the object the tools paint.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "editor/editor.h"
+#include "editor/view.h"
+#include "engine/palette.h"
+#include "media/content_path.h"
+#include "media/files.h"
+#include "media/numbers.h"
+#include "media/sound.h"
+#include "world/cube.h"
+#include "world/draw.h"
+#include "world/sentries.h"
+
+EditorMarkersStuff EditorMarkers;
+
+namespace {
+
+struct MarkerSlot {
+  MeshStuff* EditorMarkersStuff::*Mesh;
+  const char* File;
+  uint8_t R, G, B;
+  bool Opaque; // every face's own transparency cleared
+};
+
+const MarkerSlot MarkerSlots[] = {
+    {&EditorMarkersStuff::Select, "3do/editor/select.3do", 255, 255, 255, true},
+    {&EditorMarkersStuff::Start, "3do/editor/start.3do", 255, 255, 255, true},
+    {&EditorMarkersStuff::Clip, "3do/editor/clip.3do", 0, 255, 255, true},
+    {&EditorMarkersStuff::Event, "3do/editor/event.3do", 255, 0, 128, true},
+    {&EditorMarkersStuff::ActionArea, "3do/editor/eventA.3do", 255, 0, 128, false},
+    {&EditorMarkersStuff::PlayerArea, "3do/editor/eventP.3do", 0, 200, 200, false},
+    {&EditorMarkersStuff::Exit, "3do/editor/exit.3do", 255, 255, 0, true},
+    {&EditorMarkersStuff::PointA, "3do/editor/eventa.3do", 255, 0, 0, false},
+    {&EditorMarkersStuff::PointB, "3do/editor/eventa.3do", 255, 0, 0, false},
+};
+
+void ColourMarker(MeshStuff* mesh, uint8_t colour, bool opaque) {
+  if (!mesh) return;
+  for (int32_t f = 0; f <= mesh->LastFace; ++f) {
+    mesh->Faces[f].Kind = KindFlat;
+    mesh->Faces[f].Material = colour;
+    if (opaque) mesh->Faces[f].Transparency = 0;
+  }
+}
+
+struct Window {
+  int32_t Low[3], High[3];
+  bool Holds(int32_t x, int32_t y, int32_t z) const {
+    return x >= Low[0] && x <= High[0] && y >= Low[1] && y <= High[1] && z >= Low[2] &&
+           z <= High[2];
+  }
+};
+
+void AddMarker(MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t angle) {
+  G3DAddMesh(mesh, x * CellSize + CellSize / 2, y * CellSize + CellSize / 2,
+             z * CellSize + CellSize / 2, angle, 0, 0, 128, 0, MainView);
+}
+
+// Every cell of the box from (x1, y1, z1) to (x2, y2, z2), both corners included.
+void AddBox(MeshStuff* mesh, int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2,
+            int32_t z2) {
+  const int32_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1, sz = z2 >= z1 ? 1 : -1;
+  for (int32_t x = x1;; x += sx) {
+    for (int32_t y = y1;; y += sy) {
+      for (int32_t z = z1;; z += sz) {
+        AddMarker(mesh, x, y, z, 0);
+        if (z == z2) break;
+      }
+      if (y == y2) break;
+    }
+    if (x == x2) break;
+  }
+}
+
+// Whether a command's box is small enough to mark cell by cell; its corners far beyond
+// any grid are not (adding them to a cell could not even be counted).
+bool BoxWorthMarking(const CommandStuff& c) {
+  const int64_t far = 1 << 20;
+  const int64_t a[6] = {c.A1, c.A2, c.A3, c.A4, c.A5, c.A6};
+  for (int64_t v : a)
+    if (v > far || v < -far) return false;
+  const double cells = double(std::llabs(a[3] - a[0]) + 1) * double(std::llabs(a[4] - a[1]) + 1) *
+                       double(std::llabs(a[5] - a[2]) + 1);
+  return cells <= double(MaxMarkedBoxCells);
+}
+
+void AddEvents(const Window& w) {
+  for (const EventStuff& e : Level.Events) {
+    if (!w.Holds(e.X, e.Y, e.Z)) continue;
+    AddMarker(EditorMarkers.Event, e.X, e.Y, e.Z, 0);
+    if (e.Behaviour < 0 || e.Behaviour >= BehaviourCount) continue;
+    for (const CommandStuff& c : Level.Behaviours[e.Behaviour].Commands) {
+      if (c.Op < 1 || c.Op > 3) continue;
+      MeshStuff* mesh = c.Op == 1 ? EditorMarkers.PlayerArea : EditorMarkers.ActionArea;
+      if (!BoxWorthMarking(c)) continue;
+      AddBox(mesh, e.X + c.A1, e.Y + c.A2, e.Z + c.A3, e.X + c.A4, e.Y + c.A5, e.Z + c.A6);
+    }
+  }
+}
+
+// Sentries within 16 cells of the eye: their marker and their shadow on the ground.
+void AddSentries(const int32_t eyeCell[3]) {
+  for (int32_t i = 1; i <= ActiveSentries(); ++i) {
+    const SentryStuff& s = Level.Sentries[i];
+    if (std::abs(s.CellX - eyeCell[0]) > 16 || std::abs(s.CellY - eyeCell[1]) > 16 ||
+        std::abs(s.CellZ - eyeCell[2]) > 16)
+      continue;
+    const int32_t yaw = Rounded(s.Yaw);
+    G3DAddMesh(EditorMarkers.Sentry, Trunc(s.X), Trunc(s.Y), Trunc(s.Z), -yaw, 0, 0, 128, 0,
+               MainView);
+    DrawShadow(MainView, s.X, s.Y, s.Z, -yaw - 8192);
+  }
+}
+
+} // namespace
+
+void LoadEditorMarkers() {
+  PreviewView.FocalX = 146;
+  PreviewView.FocalY = 140;
+  G3DShareImages(MainView, PreviewView);
+  G3DSetPalette(PreviewSurface, PreviewView);
+  SetContentRoot(ProgramFolder.empty() ? ContentRoot() : ProgramFolder);
+  for (const MarkerSlot& slot : MarkerSlots) {
+    MeshStuff*& mesh = EditorMarkers.*slot.Mesh;
+    G3DLoadMesh(slot.File, mesh);
+    ColourMarker(mesh, NearestColour(MainView.ColourPalette.data(), slot.R, slot.G, slot.B, 1, 255),
+                 slot.Opaque);
+  }
+  // Older content folders have no sentry marker; the sentries then show their shadow only.
+  if (CanRead(ContentPath(SentryMarkerFile))) {
+    G3DLoadMesh(SentryMarkerFile, EditorMarkers.Sentry);
+    ColourMarker(EditorMarkers.Sentry,
+                 NearestColour(MainView.ColourPalette.data(), 255, 128, 0, 1, 255), true);
+  } else {
+    G3DFreeMesh(EditorMarkers.Sentry);
+  }
+}
+
+void EditorEye(int32_t bx, int32_t by, int32_t bz, int32_t yaw, int32_t pitch, int32_t dist,
+               int32_t eye[3]) {
+  eye[0] = bx + Rounded(G3DSin(16384 + yaw) * double(dist) * G3DCos(pitch));
+  eye[1] = by + 60 + Rounded(G3DSin(pitch + 16384) * double(dist));
+  eye[2] = bz + Rounded(G3DCos(16384 + yaw) * double(dist) * G3DCos(pitch));
+}
+
+void DrawLevelView() {
+  const PlayerStuff& c = EditorCamera;
+  const int32_t bx = Trunc(c.X), by = Trunc(c.Y), bz = Trunc(c.Z);
+  const int32_t yaw = Trunc(c.Yaw), roll = Trunc(c.Roll), pitch = Trunc(ViewPitch);
+  int32_t eye[3];
+  EditorEye(bx, by, bz, yaw, pitch, Trunc(Zoom), eye);
+
+  Window w;
+  const int32_t sizes[3] = {Level.SizeX, Level.SizeY, Level.SizeZ};
+  int32_t eyeCell[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    eyeCell[axis] = eye[axis] / CellSize;
+    w.Low[axis] = std::max(0, eyeCell[axis] - 16);
+    w.High[axis] = std::min(sizes[axis], eyeCell[axis] + 16);
+  }
+
+  DrawWorld(MainView, -1, -1, -1, c.LightLevel, roll, pitch, yaw + 32768, float(eye[0]),
+            float(eye[1]), float(eye[2]));
+
+  int32_t p[3];
+  PositionCell(p);
+  AddMarker(EditorMarkers.Select, p[0], p[1], p[2], 0);
+  if (w.Holds(Level.StartX, Level.StartY, Level.StartZ))
+    AddMarker(EditorMarkers.Start, Level.StartX, Level.StartY, Level.StartZ, -Level.StartAngle);
+  if (PointA.X != FreeSlot && w.Holds(PointA.X, PointA.Y, PointA.Z))
+    AddMarker(EditorMarkers.PointA, PointA.X, PointA.Y, PointA.Z, 0);
+  if (PointB.X != FreeSlot && w.Holds(PointB.X, PointB.Y, PointB.Z))
+    AddMarker(EditorMarkers.PointB, PointB.X, PointB.Y, PointB.Z, 0);
+  if (w.Holds(Level.ExitX, Level.ExitY, Level.ExitZ))
+    AddMarker(EditorMarkers.Exit, Level.ExitX, Level.ExitY, Level.ExitZ, 0);
+  for (const ClipSpotStuff& spot : Level.ClipSpots)
+    if (w.Holds(spot.X, spot.Y, spot.Z)) AddMarker(EditorMarkers.Clip, spot.X, spot.Y, spot.Z, 0);
+  AddEvents(w);
+  AddSentries(eyeCell);
+
+  G3DRenderFaces(MainView);
+  UpdateAllSounds(MainView);
+}
+
+void DrawObjectPreview() {
+  ResetFaceMeshes();
+  G3DSetCamera(0, 0, -PreviewDistance, 0, 0, 0, PreviewView);
+  G3DClearScreen(0, PreviewView);
+  G3DAddLight(0, 0, 0, PreviewView, 10000);
+  if (CurrentObject >= 0 && CurrentObject < BlocCount) {
+    const BlocStuff& b = Level.Blocs[CurrentObject];
+    if (b.Cube) {
+      for (int32_t i = 0; i < 6; ++i) {
+        SetFaceMaterial(i, CurrentObject);
+        G3DAddMesh(Level.FaceMeshes[i], 0, 0, 0, PreviewYaw, 0, PreviewTilt, 0, 0, PreviewView);
+      }
+    } else {
+      G3DAddMesh(b.MorphMesh, 0, 0, 0, PreviewYaw, 0, PreviewTilt, 0, 0, PreviewView);
+    }
+  }
+  G3DRenderFaces(PreviewView);
+}
+
+void CopyShadeToPreview() {
+  PreviewView.ShadeTable = MainView.ShadeTable;
+}
