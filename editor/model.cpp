@@ -234,6 +234,10 @@ void EditorFrame() {
     if (!FormOps.EditorFocused || FormOps.EditorFocused()) {
       PollEditorKeys();
       PollObjectKeysAndMouse();
+    } else {
+      // A key tapped into a combo box is that box's, not a move to make once the focus
+      // comes back.
+      for (bool& pressed : Keys.Pressed) pressed = false;
     }
     const EditorStatus status = UpdateStatus();
     if (FormOps.ShowStatus) FormOps.ShowStatus(status);
@@ -531,8 +535,8 @@ void InitSkyMenu() {
 }
 
 void ObjectComboChange(const std::string& text) {
-  const int32_t found =
-      LastNamed(text, BlocCount, [](int32_t i) -> const std::string& { return Level.Blocs[i].Name; });
+  const int32_t found = LastNamed(
+      text, BlocCount, [](int32_t i) -> const std::string& { return Level.Blocs[i].Name; });
   if (found >= 0) CurrentObject = found;
   Lists.ObjectItem = ItemOf(Lists.Objects, text);
   if (FormOps.Refocus) FormOps.Refocus();
@@ -555,8 +559,8 @@ void ChooseClip(const std::string& text) {
   TargetCell(t);
   const int32_t spot = EntryAt(Level.ClipSpots, ClipSpotCount, t);
   if (spot < 0) return;
-  const int32_t clip =
-      LastNamed(text, ClipCount, [](int32_t i) -> const std::string& { return Level.Clips[i].Name; });
+  const int32_t clip = LastNamed(
+      text, ClipCount, [](int32_t i) -> const std::string& { return Level.Clips[i].Name; });
   if (clip >= 0) Level.ClipSpots[spot].Clip = clip;
 }
 
@@ -565,8 +569,9 @@ void ChooseBehaviour(const std::string& text) {
   TargetCell(t);
   const int32_t event = EntryAt(Level.Events, EventCount, t);
   if (event < 0) return;
-  const int32_t b = LastNamed(
-      text, BehaviourCount, [](int32_t i) -> const std::string& { return Level.Behaviours[i].Name; });
+  const int32_t b = LastNamed(text, BehaviourCount, [](int32_t i) -> const std::string& {
+    return Level.Behaviours[i].Name;
+  });
   if (b >= 0) Level.Events[event].Behaviour = b;
 }
 

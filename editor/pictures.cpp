@@ -12,17 +12,20 @@ constexpr int Side = ButtonPictureSide;
 struct Canvas {
   ButtonPictureStuff& P;
   void Dot(int x, int y, uint8_t v = 255) {
-    if (x >= 0 && x < Side && y >= 0 && y < Side) P.Pixels[y * Side + x] = std::max(P.Pixels[y * Side + x], v);
+    if (x >= 0 && x < Side && y >= 0 && y < Side)
+      P.Pixels[y * Side + x] = std::max(P.Pixels[y * Side + x], v);
   }
   void Line(float x0, float y0, float x1, float y1, uint8_t v = 255) {
-    const int steps = std::max(1, int(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2)));
+    const int steps =
+        std::max(1, int(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2)));
     for (int i = 0; i <= steps; ++i) {
       const float t = float(i) / steps;
       Dot(int(std::lround(x0 + (x1 - x0) * t)), int(std::lround(y0 + (y1 - y0) * t)), v);
     }
   }
   void Rect(int x0, int y0, int x1, int y1, uint8_t v = 255) {
-    Line(x0, y0, x1, y0, v), Line(x1, y0, x1, y1, v), Line(x1, y1, x0, y1, v), Line(x0, y1, x0, y0, v);
+    Line(x0, y0, x1, y0, v), Line(x1, y0, x1, y1, v), Line(x1, y1, x0, y1, v),
+        Line(x0, y1, x0, y0, v);
   }
   // An arc of the circle at (cx, cy) from angle a0 to a1 (degrees, 0 = right, 90 = down).
   void Arc(float cx, float cy, float r, float a0, float a1, uint8_t v = 255) {

@@ -8,10 +8,27 @@ constexpr int ButtonPictureSide = 24;
 
 // The buttons in the order of the tool column, row by row.
 enum class ButtonPicture {
-  RotateLeft, MoveForward, RotateRight, ZoomIn, LookUp, Start,
-  MoveLeft, MoveBack, MoveRight, ZoomOut, LookDown, Exit,
-  GoUp, GoDown, Brighter, Darker, RaiseUp, RaiseDown,
-  PutBlock, DelBlock, Sfx,
+  RotateLeft,
+  MoveForward,
+  RotateRight,
+  ZoomIn,
+  LookUp,
+  Start,
+  MoveLeft,
+  MoveBack,
+  MoveRight,
+  ZoomOut,
+  LookDown,
+  Exit,
+  GoUp,
+  GoDown,
+  Brighter,
+  Darker,
+  RaiseUp,
+  RaiseDown,
+  PutBlock,
+  DelBlock,
+  Sfx,
 };
 constexpr int ButtonPictureCount = 21;
 

@@ -6,7 +6,8 @@ namespace {
 
 // The first free entry from the top of a table of clip spots or events, when none lies at
 // the cell already; -1 when one is there or the table is full.
-template <class Entry> int32_t FreeEntryFor(const Entry* entries, int32_t count, const int32_t c[3]) {
+template <class Entry>
+int32_t FreeEntryFor(const Entry* entries, int32_t count, const int32_t c[3]) {
   int32_t free = -1;
   for (int32_t i = 0; i < count; ++i) {
     if (entries[i].X == c[0] && entries[i].Y == c[1] && entries[i].Z == c[2]) return -1;

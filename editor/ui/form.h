@@ -1,0 +1,108 @@
+// The editor's single form on Qt 6: menu, tool column, the two views and their handlers.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "media/surface.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QtHost;
+
+class TScreenForm : public QMainWindow {
+public:
+  // The form of a build: views of 8-bit frames, or GL views asking for gl.
+  TScreenForm(QtHost& host, const SurfaceSpec& surfaces);
+  ~TScreenForm() override;
+
+  // A level file to open once the first activation has completed, as Open would.
+  std::string StartFile;
+  // The file dialogs; tests answer in their place. An empty answer is a cancel.
+  std::function<QString(bool save, const QString& folder, const QString& name)> AskFileName;
+
+  // The menu item of a name of the form ("New1", "Load1", ...).
+  QAction* Item(const QString& name) const;
+  QWidget* ClientArea() const { return Client; }
+  QWidget* LevelViewWidget() const { return MainWidget; }
+  QWidget* PreviewWidget() const { return PreviewArea; }
+
+  // Handlers, named after their control and event.
+  void FormActivate();
+  void FormResize();
+  void Paint();
+  void MainLoop();
+  void RefocusEditor();
+  void Load1Click();
+  void Saveas1Click();
+  void Quit1Click();
+  void Undo1Click();
+  void On1Click();
+  void Off1Click();
+  void Boostdisplay1Click();
+  void Stretching1Click();
+  void Forcelowres1Click();
+  void PositionPointA1Click();
+  void SetPointB1Click();
+  void Startpoint1Click();
+  void Exitpoint1Click();
+  void SkyItemClick(QAction* item);
+  void ObjectComboChange();
+  void MusicBoxChange();
+  void EventBoxChange();
+  void PlayClick();
+  void StopClick();
+  void NMEListChange();
+
+  // Whether the form or FocusKiller holds the keyboard focus.
+  bool EditorHasFocus() const;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  class Client;
+  void BuildMenu();
+  void BuildToolColumn();
+  void ImageButtonClick(int button);
+  void ShowStatus(const struct EditorStatus& s);
+  void FillLists();
+  void PlaceControls();
+  // Runs a modal dialog with the frames stopped, as the platform's dialogs stop them.
+  template <class F> auto Modal(F f) -> decltype(f());
+
+  QtHost& Host;
+  QWidget* Client = nullptr;
+  QWidget* MainWidget = nullptr; // the level view, on the LevelView panel
+  Surface* MainSurf = nullptr;
+  QWidget* PreviewArea = nullptr; // the object preview, on the CurrentView panel
+  Surface* PreviewSurf = nullptr;
+  QGroupBox* InfoBox = nullptr;
+  QLabel *XPosLabel = nullptr, *YPosLabel = nullptr, *ZPosLabel = nullptr, *InfoLabel = nullptr;
+  QComboBox *MusicBox = nullptr, *NMEList = nullptr, *EventBox = nullptr;
+  QPushButton *SetNMEPos = nullptr, *Play = nullptr, *Stop = nullptr;
+  QLineEdit* FocusKiller = nullptr;
+  QGroupBox* SelectObjectBox = nullptr;
+  QComboBox* ObjectCombo = nullptr;
+  QPushButton *CountButton = nullptr, *NextCountButton = nullptr;
+  QLabel* CountLabel = nullptr;
+  QMenu* SkyMenu = nullptr;
+  std::map<QString, QAction*> Items;
+  QTimer Idle;
+  bool Shown = false;
+  int ListsShown = -1;
+  QString SaveDialogFileName;
+  bool Quitting = false;
+};

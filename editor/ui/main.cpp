@@ -1,0 +1,108 @@
+// The level editor in a window of its own: one program body for every build. A build
+// differs only in its name, the back-end it links and the kind of surface its views get,
+// all given by editor/ui/CMakeLists.txt.
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "editor/editor.h"
+#include "editor/ui/form.h"
+#include "host/qt/qt_host.h"
+#include "host/sdl/sdl_sound.h"
+#include "media/content_path.h"
+#include "media/files.h"
+#include "world/clip_start.h"
+
+#ifndef VORLIN_VERSION
+#define VORLIN_VERSION "0"
+#endif
+#ifndef VORLIN_PROGRAM
+#define VORLIN_PROGRAM "vorlin-editor-soft"
+#endif
+#ifndef VORLIN_GL
+#define VORLIN_GL 0
+#define VORLIN_GL_MAJOR 1
+#define VORLIN_GL_MINOR 1
+#define VORLIN_GL_CORE 0
+#endif
+#ifndef VORLIN_MAIN_VIEW_FIRST
+#define VORLIN_MAIN_VIEW_FIRST 0
+#endif
+
+namespace {
+
+const char* const Program = VORLIN_PROGRAM;
+const SurfaceSpec Surfaces{VORLIN_GL ? SurfaceKind::Gl : SurfaceKind::Indexed,
+                           GlContextSpec{VORLIN_GL_MAJOR, VORLIN_GL_MINOR, VORLIN_GL_CORE != 0}};
+
+const char* const Usage =
+    "usage: " VORLIN_PROGRAM " [options] [FILE.lev]\n"
+    "  --data DIR       the content folder (default: the one ./play builds)\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
+    "FILE.lev is opened at start. Keys: arrows move and turn the cursor (Ctrl+arrows step\n"
+    "sideways), H and B go up and down, Page Up/Down tilt the view, + and - zoom,\n"
+    "Space puts the object, Delete clears the cell, ' picks the next object.\n";
+
+// The content folder ./play builds, beside the folder of the program.
+std::string DefaultData() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path data = exe.parent_path().parent_path() / "data";
+  return !ec && std::filesystem::is_directory(data, ec) ? data.string() : "data";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::string data = DefaultData(), file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("%s %s\n", Program, VORLIN_VERSION);
+      return 0;
+    } else if (a == "--data" && i + 1 < argc) {
+      data = argv[++i];
+    } else if (!a.empty() && a[0] != '-' && file.empty()) {
+      file = a;
+    } else {
+      std::fprintf(stderr, "%s: bad argument '%s'\n%s", Program, a.c_str(), Usage);
+      return 2;
+    }
+  }
+  // The file is named from where the editor was started, the content from its own root.
+  if (!file.empty()) file = std::filesystem::absolute(file).lexically_normal().string();
+  std::error_code ec;
+  data = std::filesystem::absolute(data, ec).string();
+  SetContentRoot(data);
+  if (!CanRead(ContentPath("Standard.bnk"))) {
+    std::fprintf(stderr, "%s: no content in %s (./play builds it; or pass --data DIR)\n", Program,
+                 data.c_str());
+    return 1;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Level editor");
+  QApplication::setApplicationDisplayName("Level editor");
+  QtHost host;
+  SdlSoundDevice sound;
+  SetSoundDevice(&sound);
+  MainViewFirst = VORLIN_MAIN_VIEW_FIRST != 0;
+  PreviewShownFirst = VORLIN_GL && !MainViewFirst;
+  ClipOps.Play = [](int32_t clip) { StartClip(clip); };
+
+  int result = 0;
+  {
+    TScreenForm form(host, Surfaces);
+    form.StartFile = file;
+    form.show();
+    result = QApplication::exec();
+  }
+  SetSoundDevice(nullptr);
+  return result;
+}
