@@ -159,8 +159,9 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceSpec& surfaces) : Host(host)
   EditorWindow = HostWindowOf(this);
   Host.SetWindow(this);
   Host.Client = Client;
-  Host.KeyPressed = [this](int key) {
-    if (Activated && EditorHasFocus()) EditorKeyDown(key);
+  Host.TakesKeys = [this] { return EditorHasFocus(); };
+  Host.KeyPressed = [](int key) {
+    if (Activated) EditorKeyDown(key);
   };
   Host.MouseMoved = [](int x, int y) { MouseX = x, MouseY = y; };
   Host.MouseButton = [](int key, bool down) {
@@ -186,6 +187,7 @@ TScreenForm::~TScreenForm() {
   FormOps = EditorFormOps{};
   Host.SetWindow(nullptr);
   Host.KeyPressed = nullptr;
+  Host.TakesKeys = nullptr;
   Host.MouseMoved = nullptr;
   Host.MouseButton = nullptr;
   Host.Client = nullptr;

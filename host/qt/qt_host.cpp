@@ -134,6 +134,7 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event) {
     auto* e = static_cast<QKeyEvent*>(event);
     const int key = VirtualKeyOfQt(e->key(), e->modifiers());
     if (!key) return false;
+    if (type == QEvent::KeyPress && TakesKeys && !TakesKeys()) return false;
     if (type == QEvent::KeyPress && KeyPressed) KeyPressed(key);
     if (!e->isAutoRepeat()) HostKeyEvent(key, type == QEvent::KeyPress);
   } else if (type == QEvent::FocusOut && widget == Window) {

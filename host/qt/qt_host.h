@@ -28,6 +28,9 @@ public:
 
   // The window whose keys count; key events of other windows (dialogs) are not taken in.
   void SetWindow(QWidget* window) { Window = window; }
+  // Whether a key press of the window is the program's (not a combo box's, say); releases
+  // always are. Empty: every press is.
+  std::function<bool()> TakesKeys;
   // Every key press of the window, auto-repeats included (FormKeyDown).
   std::function<void(int key)> KeyPressed;
   // Mouse presses, releases and moves over the window, in client pixels of `client`.
