@@ -152,8 +152,11 @@ TEST_F(FormTest, KeysMoveTheCursorOnlyWhileTheEditorHasTheFocus) {
   EXPECT_EQ(Level.Blocs[CurrentObject].Name, combo->itemText(2).toStdString());
   Press(Qt::Key_Up);
   EXPECT_GT(TargetZ, z);
+  const int32_t before = Lists.ObjectItem;
   Press(Qt::Key_Apostrophe, 0);
-  EXPECT_EQ(Level.Blocs[CurrentObject].Name, combo->itemText(3).toStdString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Lists.ObjectItem != before; }, 2000));
+  EXPECT_EQ(Lists.ObjectItem, before + 1);
+  EXPECT_EQ(Level.Blocs[CurrentObject].Name, combo->itemText(before + 1).toStdString());
 }
 
 TEST_F(FormTest, ResizingKeepsTheHeightAndAViewWidthOfFours) {
