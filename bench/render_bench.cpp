@@ -1,47 +1,22 @@
 // Speed of the software renderer: a room of textured, flat and see-through walls seen from
-// inside at three sizes, and the blend table's build against the straightforward search.
+// inside and a development level as the play screen draws it, each at three sizes; and the
+// blend table's build against the straightforward search.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
+#include <vector>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <memory>
-
+#include "bench/bench_content.h"
 #include "engine/g3d.h"
 #include "engine/soft/soft.h"
-#include "host/headless/headless_host.h"
+#include "game/game.h"
 #include "host/headless/headless_surface.h"
-#include "media/content_path.h"
+#include "media/frame_clock.h"
 #include "tests/engine/test_content.h"
 
 namespace {
 
-// The content folder of the run, made once and removed at exit.
-struct BenchContent {
-  BenchContent() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorlin-bench-XXXXXX").string();
-    Folder = mkdtemp(pattern.data());
-    WriteTestContent(Folder);
-    SetContentRoot(Folder);
-  }
-  ~BenchContent() {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-  std::string Folder;
-  HeadlessHost Host;
-};
-
-BenchContent& Content() {
-  static BenchContent content;
-  return content;
-}
-
 // 16 x 16 cells a wall, 3072 triangles: every tenth cell flat, every eleventh half see-through.
 void RenderRoom(benchmark::State& state) {
-  Content();
+  TestContentFolder();
   const int32_t width = static_cast<int32_t>(state.range(0));
   const int32_t height = static_cast<int32_t>(state.range(1));
   G3DStuff g;
@@ -66,44 +41,51 @@ void RenderRoom(benchmark::State& state) {
   G3DFreeMesh(room);
 }
 BENCHMARK(RenderRoom)
-    ->Args({320, 240})
+    ->Args({160, 120})
     ->Args({640, 480})
     ->Args({1600, 1200})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 
-double BestSeconds(const std::function<void()>& work, int runs) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+// The first development level from the hero's start, drawn by the play screen: the world's
+// step, the level, the hero and its shadow, the HUD.
+void RenderLevel(benchmark::State& state) {
+  StartBenchGame(DataFolder() + "/LEVEL/LEVEL01.lev", static_cast<int32_t>(state.range(0)),
+                 static_cast<int32_t>(state.range(1)));
+  HeadlessHost& host = BenchHost();
+  for (auto _ : state) {
+    host.Advance(16);
+    AdvanceFrameClock();
+    DrawPlay();
   }
-  return best;
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+BENCHMARK(RenderLevel)
+    ->Args({160, 120})
+    ->Args({640, 480})
+    ->Args({1600, 1200})
+    ->Unit(benchmark::kMillisecond);
+
+// The blend table built by the renderer (argument 1) and by the straightforward search
+// (argument 0); the two must be equal.
+void BlendTable(benchmark::State& state) {
+  const Palette palette = TestMainPalette();
+  std::vector<uint8_t> fast(BlendTableSize), slow(BlendTableSize);
+  ComputeBlendTable(palette.data(), fast.data());
+  ComputeBlendTableSlowly(palette.data(), slow.data());
+  if (fast != slow) {
+    state.SkipWithError("the fast blend table differs from the straightforward one");
+    return;
+  }
+  for (auto _ : state) {
+    if (state.range(0) != 0)
+      ComputeBlendTable(palette.data(), fast.data());
+    else
+      ComputeBlendTableSlowly(palette.data(), slow.data());
+  }
+}
+BENCHMARK(BlendTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  const Palette palette = TestMainPalette();
-  std::vector<uint8_t> fast(BlendTableSize), slow(BlendTableSize);
-  // Best of several alternating runs, so that a busy machine slows both alike.
-  double fastSeconds = 1e30, slowSeconds = 1e30;
-  for (int run = 0; run < 4; ++run) {
-    fastSeconds = std::min(fastSeconds,
-                           BestSeconds([&] { ComputeBlendTable(palette.data(), fast.data()); }, 3));
-    slowSeconds = std::min(
-        slowSeconds, BestSeconds([&] { ComputeBlendTableSlowly(palette.data(), slow.data()); }, 1));
-  }
-  std::printf("blend table (1,114,112 entries): %.1f ms; straightforward search %.1f ms; "
-              "%.1f times faster; tables %s\n",
-              fastSeconds * 1000, slowSeconds * 1000, slowSeconds / fastSeconds,
-              fast == slow ? "equal" : "DIFFER");
-  return fast == slow ? 0 : 1;
-}
+BENCHMARK_MAIN();

@@ -139,6 +139,28 @@ std::string GameEndState(const std::string& levelPath, int32_t frames, bool exit
   return j + "]}";
 }
 
+void StartHeadlessGame(const std::string& levelPath, int32_t width, int32_t height, bool textured,
+                       Surface* surface) {
+  GameSurface = surface;
+  GameWindow = nullptr;
+  WorldG3D = &GameView;
+  ForgetBank();
+  ForgetFogColour();
+  ClientWidth = width;
+  ClientHeight = height;
+  G3DStart(width, height, GameView, GameSurface);
+  LoadBank("Standard.bnk", textured ? "High" : "Low", GameView);
+  ApplyFogColour(0, 0, 0, GameView);
+  BuildFaceMeshes();
+  LevelList.Names = {levelPath};
+  Player.CameraDistance = 512;
+  Player.Lives = 3;
+  Player.LevelIndex = 0;
+  ResetFrameClock();
+  Started = true;
+  StartLevel(levelPath);
+}
+
 bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
   HeadlessHost host;
   HeadlessSurface surface;
@@ -153,28 +175,11 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
     return false;
   }
   try {
-    GameSurface = o.Target ? o.Target : &surface;
-    GameWindow = nullptr;
-    WorldG3D = &GameView;
     SeedRandomFromClock();
-    ForgetBank();
-    ForgetFogColour();
     const Settings defaults;
     int32_t w = 0, h = 0;
     ResolutionSize(defaults.Resolution, w, h);
-    ClientWidth = w;
-    ClientHeight = h;
-    G3DStart(w, h, GameView, GameSurface);
-    LoadBank("Standard.bnk", defaults.Texture ? "High" : "Low", GameView);
-    ApplyFogColour(0, 0, 0, GameView);
-    BuildFaceMeshes();
-    LevelList.Names = {levelPath};
-    Player.CameraDistance = 512;
-    Player.Lives = 3;
-    Player.LevelIndex = 0;
-    ResetFrameClock();
-    Started = true;
-    StartLevel(levelPath);
+    StartHeadlessGame(levelPath, w, h, defaults.Texture, o.Target ? o.Target : &surface);
   } catch (const HostFatalError& e) {
     error = e.what();
     return false;

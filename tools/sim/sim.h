@@ -32,6 +32,12 @@ struct SimOptions {
   Surface* Target = nullptr;
 };
 
+// Starts the game on a level file with the content root already set: the engine at width x
+// height presenting to the surface, the bank in high (textured) or low detail, the level
+// read and the play screen entered. Throws HostFatalError when content is missing.
+void StartHeadlessGame(const std::string& levelPath, int32_t width, int32_t height, bool textured,
+                       Surface* surface);
+
 // Plays the level and returns its end state as one JSON object; false with a message when
 // the content or the level cannot be used.
 bool RunSimulation(const SimOptions& options, std::string& json, std::string& error);
