@@ -1,20 +1,12 @@
 // Shared numbers.
 #include "media/numbers.h"
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 
 #include "media/host.h"
 
 namespace {
-
-int32_t Saturate(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
 
 constexpr long double AngleToRadians = 3.1415L / 16384.0L;
 
@@ -26,14 +18,9 @@ void StepRandom() {
 
 } // namespace
 
-int32_t Trunc(double value) {
-  return Saturate(std::trunc(value));
-}
-
-int32_t Rounded(double value) {
-  // nearbyint follows the current rounding mode, which is to-nearest-even unless changed.
-  if (std::fegetround() != FE_TONEAREST) std::fesetround(FE_TONEAREST);
-  return Saturate(std::nearbyint(value));
+int32_t Saturated(double value) {
+  if (std::isnan(value)) return 0;
+  return value > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
 }
 
 int32_t DivTrunc(int32_t a, int32_t b) {

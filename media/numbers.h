@@ -3,10 +3,29 @@
 
 #include <cstdint>
 
+// The 32-bit limit a value beyond the range saturates to; NaN gives 0.
+int32_t Saturated(double value);
+
 // Toward zero, saturated to the 32-bit range; NaN gives 0.
-int32_t Trunc(double value);
+inline int32_t Trunc(double value) {
+  if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
+  return Saturated(value);
+}
+
 // To the nearest integer, halves to even, saturated to the 32-bit range; NaN gives 0.
-int32_t Rounded(double value);
+// Exact whatever the processor's rounding mode: the fraction left by truncation is exact.
+inline int32_t Rounded(double value) {
+  if (!(value > -4294967296.0 && value < 4294967296.0)) return Saturated(value);
+  int64_t whole = static_cast<int64_t>(value);
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0))
+    ++whole;
+  else if (fraction < -0.5 || (fraction == -0.5 && (whole & 1) != 0))
+    --whole;
+  if (whole > 2147483647) return 2147483647;
+  if (whole < -2147483647 - 1) return -2147483647 - 1;
+  return static_cast<int32_t>(whole);
+}
 // Integer division toward zero; division by zero gives 0 and INT32_MIN / -1 saturates.
 int32_t DivTrunc(int32_t a, int32_t b);
 

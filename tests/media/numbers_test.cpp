@@ -1,3 +1,4 @@
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -22,11 +23,34 @@ TEST(Numbers, TruncAndRoundedFollowTheirRules) {
       {1e12, INT32_MAX, INT32_MAX},
       {-1e12, INT32_MIN, INT32_MIN},
       {std::nan(""), 0, 0},
+      {-0.5, 0, 0},
+      {2147483646.5, 2147483646, 2147483646},
+      {2147483647.5, INT32_MAX, INT32_MAX},
+      {-2147483647.5, -2147483647, INT32_MIN},
+      {-2147483648.5, INT32_MIN, INT32_MIN},
+      {4294967296.5, INT32_MAX, INT32_MAX},
+      {HUGE_VAL, INT32_MAX, INT32_MAX},
+      {-HUGE_VAL, INT32_MIN, INT32_MIN},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Trunc(c.in), c.trunc) << c.in;
-    EXPECT_EQ(Rounded(c.in), c.rounded) << c.in;
+  // The rounding mode of the processor plays no part.
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    for (const Case& c : cases) {
+      EXPECT_EQ(Trunc(c.in), c.trunc) << c.in << " mode " << mode;
+      EXPECT_EQ(Rounded(c.in), c.rounded) << c.in << " mode " << mode;
+    }
   }
+  std::fesetround(FE_TONEAREST);
+}
+
+// Against the library's rounding to nearest even, over quarters, near-halves and the
+// fractions of large values.
+TEST(Numbers, RoundedAgreesWithTheLibrary) {
+  for (double v = -70000.0; v <= 70000.0; v += 0.25)
+    for (const double d : {0.0, 1e-9, -1e-9})
+      ASSERT_EQ(Rounded(v + d), int32_t(std::nearbyint(v + d))) << v + d;
+  for (double v = 2147400000.0; v < 2147483647.0; v += 1234.5)
+    ASSERT_EQ(Rounded(v), int32_t(std::nearbyint(v))) << v;
 }
 
 TEST(Numbers, DivTruncGoesTowardZeroAndNeverTraps) {
