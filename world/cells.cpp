@@ -10,16 +10,6 @@ bool HighDetail = false;
 
 namespace {
 
-// Index of a cell in the grid arrays, or -1 outside the grid.
-int64_t CellIndex(const LevelStuff& level, int32_t x, int32_t y, int32_t z) {
-  if (x < 0 || y < 0 || z < 0 || x >= level.SizeX || y >= level.SizeY || z >= level.SizeZ)
-    return -1;
-  int64_t i = x + int64_t{level.SizeX} * (y + int64_t{level.SizeY} * z);
-  // A record whose arrays were never allocated for its sizes holds no cells.
-  if (static_cast<uint64_t>(i) >= level.Cells.size()) return -1;
-  return i;
-}
-
 bool IsLingot(const LevelStuff& level, uint16_t bloc) {
   return bloc < BlocCount && level.Blocs[bloc].Lingot;
 }
@@ -28,11 +18,6 @@ bool IsLingot(const LevelStuff& level, uint16_t bloc) {
 
 int32_t CellOf(float coordinate) {
   return Trunc(coordinate / CellSize);
-}
-
-uint16_t GetCell(const LevelStuff& level, int32_t x, int32_t y, int32_t z) {
-  int64_t i = CellIndex(level, x, y, z);
-  return i < 0 ? 0 : level.Cells[i];
 }
 
 void SetCell(LevelStuff& level, int32_t x, int32_t y, int32_t z, uint16_t bloc) {
@@ -47,11 +32,6 @@ void SetCell(LevelStuff& level, int32_t x, int32_t y, int32_t z, uint16_t bloc) 
 uint8_t GetLight(const LevelStuff& level, int32_t x, int32_t y, int32_t z) {
   int64_t i = CellIndex(level, x, y, z);
   return i < 0 ? 0 : level.Light[i];
-}
-
-uint8_t GetStretch(const LevelStuff& level, int32_t x, int32_t y, int32_t z) {
-  int64_t i = CellIndex(level, x, y, z);
-  return i < 0 ? 0 : level.Stretch[i];
 }
 
 void SetLight(LevelStuff& level, int32_t x, int32_t y, int32_t z, uint8_t value) {

@@ -6,10 +6,6 @@
 
 namespace {
 
-// What an index outside the object table reads as; reset on every use, so a write
-// through it never sticks.
-BlocStuff NoBloc;
-
 // Real-valued interpolation of v0..v1 over a..b at p; flat (v0) when a = b.
 double Lerp(double p, int32_t a, int32_t b, int32_t v0, int32_t v1) {
   if (a == b) return v0;
@@ -43,10 +39,10 @@ bool InShape(const PointCell& c, const BlocStuff& o, int32_t lower) {
 
 } // namespace
 
-BlocStuff& BlocAt(int32_t bloc) {
-  if (bloc >= 0 && bloc < BlocCount) return Level.Blocs[bloc];
-  NoBloc = BlocStuff{};
-  return NoBloc;
+BlocStuff& NoBloc() {
+  static BlocStuff none;
+  none = BlocStuff{};
+  return none;
 }
 
 uint16_t BlocIndex(int32_t bloc) {

@@ -5,9 +5,15 @@
 
 #include "world/level.h"
 
+// An empty definition, made afresh on every call, so that a write through it never sticks.
+BlocStuff& NoBloc();
+
 // The definition of an object index of the program's level. An index outside 0..256 (a
 // level or a script may write one) reads as an empty definition, never past the table.
-BlocStuff& BlocAt(int32_t bloc);
+inline BlocStuff& BlocAt(int32_t bloc) {
+  if (bloc >= 0 && bloc < BlocCount) return Level.Blocs[bloc];
+  return NoBloc();
+}
 // The object index a level or script gives, as a cell may hold it: outside 0..256 is 0.
 uint16_t BlocIndex(int32_t bloc);
 

@@ -236,12 +236,28 @@ extern bool HighDetail;
 // The cell of a world coordinate: truncated toward zero.
 int32_t CellOf(float coordinate);
 
+// Index of a cell in the grid arrays, or -1 outside the grid (or when the record's arrays
+// were never allocated for its sizes).
+inline int64_t CellIndex(const LevelStuff& level, int32_t x, int32_t y, int32_t z) {
+  if (x < 0 || y < 0 || z < 0 || x >= level.SizeX || y >= level.SizeY || z >= level.SizeZ)
+    return -1;
+  const int64_t i = x + int64_t{level.SizeX} * (y + int64_t{level.SizeY} * z);
+  if (static_cast<uint64_t>(i) >= level.Cells.size()) return -1;
+  return i;
+}
+
 // Cell accessors. Reads outside the grid give 0; writes outside are ignored.
-uint16_t GetCell(const LevelStuff& level, int32_t x, int32_t y, int32_t z);
+inline uint16_t GetCell(const LevelStuff& level, int32_t x, int32_t y, int32_t z) {
+  const int64_t i = CellIndex(level, x, y, z);
+  return i < 0 ? 0 : level.Cells[i];
+}
 // Keeps the LingotCount of ingot objects equal to the number of their cells.
 void SetCell(LevelStuff& level, int32_t x, int32_t y, int32_t z, uint16_t bloc);
 uint8_t GetLight(const LevelStuff& level, int32_t x, int32_t y, int32_t z);
-uint8_t GetStretch(const LevelStuff& level, int32_t x, int32_t y, int32_t z);
+inline uint8_t GetStretch(const LevelStuff& level, int32_t x, int32_t y, int32_t z) {
+  const int64_t i = CellIndex(level, x, y, z);
+  return i < 0 ? 0 : level.Stretch[i];
+}
 void SetLight(LevelStuff& level, int32_t x, int32_t y, int32_t z, uint8_t value);
 void SetStretch(LevelStuff& level, int32_t x, int32_t y, int32_t z, uint8_t value);
 
