@@ -22,17 +22,45 @@ bool SameWayBeyond(float v, float w, bool faster) {
   return false;
 }
 
+// The highest top the object's box can have over its footprint: interpolations between
+// the corner heights, truncated, stay within them.
+int32_t HighestTop(const BlocStuff& b) {
+  if (b.Empty) return 512;
+  return std::max({b.YMax1, b.YMax2, b.YMax3, b.YMax4});
+}
+
+// The reach of the moved box's outermost points on each axis, before a mover's position is
+// subtracted: summed in the order the point test sums them, so that subtracting the
+// position gives the same numbers bit for bit.
+struct Reach {
+  double Low[3], High[3];
+  Reach(float x, float y, float z, int32_t hh, int32_t hw, float dx, float dy, float dz) {
+    Low[0] = double(x) + dx - hw + 256, High[0] = double(x) + dx + hw + 256;
+    Low[1] = double(y) + dy - hh + 256, High[1] = double(y) + dy + hh + 256;
+    Low[2] = double(z) + dz - hw + 256, High[2] = double(z) + dz + hw + 256;
+  }
+  // Whether no point of the box can touch mover m: the outermost points on some axis
+  // already miss its box. Rounding keeps the points' order, so a mover that one of them
+  // touches is never rejected.
+  bool Misses(const MoverStuff& m, const BlocStuff& b) const {
+    if (Low[0] - m.X > b.XMax || High[0] - m.X < b.XMin) return true;
+    if (Low[2] - m.Z > b.ZMax || High[2] - m.Z < b.ZMin) return true;
+    return Low[1] - m.Y > HighestTop(b) || High[1] - m.Y < b.YMin;
+  }
+};
+
 // Phase 1: the movers push the box beside them, stop it below them and carry it on top.
 bool CollideMovers(float x, float& y, float z, int32_t s, int32_t hh, int32_t hw, float& dx,
                    float& dy, float& dz) {
   bool touched = false;
   float bestY = y;
+  Reach reach(x, y, z, hh, hw, dx, dy, dz);
   for (int32_t i = 0; i <= Level.MoverLast && i < ListSlots; ++i) {
     const MoverStuff& m = Level.Movers[i];
     // A mover sharing a coordinate exactly with the box is the box itself.
     if (m.X == x || m.Y == y || m.Z == z) continue;
     const BlocStuff& b = BlocAt(m.Bloc);
-    if (!b.Collision) continue;
+    if (!b.Collision || reach.Misses(m, b)) continue;
     bool touches = false;
     for (int a = -1; a <= 1; ++a)
       for (int v = -1; v <= 1; ++v)
@@ -69,6 +97,7 @@ bool CollideMovers(float x, float& y, float z, int32_t s, int32_t hh, int32_t hw
       y = bestY - 1;
       if (SameWayBeyond(dy, m.VelY, false)) dy = m.VelY;
     }
+    reach = Reach(x, y, z, hh, hw, dx, dy, dz);
   }
   return touched;
 }
