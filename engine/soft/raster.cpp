@@ -25,6 +25,10 @@ struct Span {
   Axis Along;
   int32_t Nex, Ney, Nez, D, NormScale;
   int32_t P1[3], E1[3], E2[3];
+  int32_t Scale;              // the texel divisor: the axis's normal component x NormScale
+  bool ScaleByDivisor;        // Scale is neither 0 nor -1, so ScaleDivisor divides by it
+  Divisor ScaleDivisor;       // ... through a multiplication
+  const SpanColumns* Columns; // view x per screen column, divisors per segment length
 };
 
 int32_t Cross(const Span& s, const int32_t a[3], const int32_t b[3]) {
@@ -39,18 +43,24 @@ int32_t Cross(const Span& s, const int32_t a[3], const int32_t b[3]) {
 }
 
 // The texel coordinates of the face's plane seen at screen (x, row of vy); false when the
-// arithmetic fails (the rest of the half-triangle is then abandoned).
+// arithmetic fails (the rest of the half-triangle is then abandoned). The perspective
+// division is the only one: the view x comes from the column table and the texel scale
+// divides through a multiplication, both exact.
 bool TexelAt(const Span& s, int32_t x, int32_t vy, int32_t& u, int32_t& v) {
-  const G3DStuff& g = *s.G;
-  int32_t vx = 0, z = 0;
-  if (!Divide(WMul(x - g.CentreX, 256), g.FocalX, vx)) return false;
+  if (!s.Columns->Valid) return false; // FocalX 0: every view x divides by zero
+  const int32_t vx = s.Columns->Vx[x];
   const int32_t den = WAdd(WMul(s.Nez, 256), WAdd(WMul(vx, s.Nex), WMul(vy, s.Ney)));
+  int32_t z = 0;
   if (!Divide(s.D, den, z)) return false;
   const int32_t q[3] = {WSub(WMul(z, vx) >> 8, s.P1[0]), WSub(WMul(z, vy) >> 8, s.P1[1]),
                         WSub(z, s.P1[2])};
-  const int32_t axisNe = s.Along == Axis::Z ? s.Nez : (s.Along == Axis::Y ? s.Ney : s.Nex);
-  const int32_t scale = WMul(axisNe, s.NormScale);
-  if (!Divide(Cross(s, q, s.E2), scale, u) || !Divide(Cross(s, s.E1, q), scale, v)) return false;
+  const int32_t a = Cross(s, q, s.E2), b = Cross(s, s.E1, q);
+  if (s.ScaleByDivisor) {
+    u = s.ScaleDivisor.Quotient(a);
+    v = s.ScaleDivisor.Quotient(b);
+  } else if (!Divide(a, s.Scale, u) || !Divide(b, s.Scale, v)) {
+    return false;
+  }
   if (s.Flip) u = 127 - u, v = 127 - v;
   return true;
 }
@@ -61,6 +71,30 @@ inline void Put(const Span& s, uint8_t* pixel, uint8_t texel) {
   *pixel = s.Level == 0 ? colour : s.Blend[colour * 256 + *pixel];
 }
 
+// The pixels of one segment: texels stepped in 8.8 fixed point from (us, vs) by (du, dv),
+// keyed texels skipped, blended or written.
+template <bool Keyed, bool Blended>
+void SegmentPixels(const Span& s, uint8_t* pixel, int32_t length, int32_t us, int32_t vs,
+                   int32_t du, int32_t dv) {
+  const uint8_t* image = s.Image;
+  const uint8_t* shade = s.Shade;
+  int32_t su = 0, sv = 0; // k x du and k x dv for the k-th pixel
+  for (int32_t k = 0; k < length; ++k, su += du, sv += dv) {
+    const int32_t u = us + (su >> 8), v = (vs + (sv >> 8)) & 255;
+    const uint8_t texel = image[(v * ImageSide + u) & (ImageBytes - 1)];
+    if (Keyed && texel == 0) continue;
+    const uint8_t colour = shade[texel];
+    pixel[k] = Blended ? s.Blend[colour * 256 + pixel[k]] : colour;
+  }
+}
+
+using SegmentFiller = void (*)(const Span&, uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
+
+SegmentFiller ChooseSegmentFiller(const Span& s) {
+  if (s.Keyed) return s.Level == 0 ? SegmentPixels<true, false> : SegmentPixels<true, true>;
+  return s.Level == 0 ? SegmentPixels<false, false> : SegmentPixels<false, true>;
+}
+
 // One textured row from left up to (not including) right; false to abandon the half.
 bool TexturedRow(const Span& s, uint8_t* row, int32_t y, int32_t left, int32_t right) {
   const G3DStuff& g = *s.G;
@@ -69,6 +103,7 @@ bool TexturedRow(const Span& s, uint8_t* row, int32_t y, int32_t left, int32_t r
   if (!TexelAt(s, left, vy, us, vs)) return false;
   us = std::clamp(us, 0, 126);
   vs = std::clamp(vs, 0, 127);
+  const SegmentFiller fill = ChooseSegmentFiller(s);
   for (int32_t x = left;;) {
     int32_t end = x + g.SpanStep;
     const bool last = end >= right;
@@ -82,12 +117,9 @@ bool TexturedRow(const Span& s, uint8_t* row, int32_t y, int32_t left, int32_t r
       Put(s, row + x, s.Image[vs * ImageSide + us]);
       return true;
     }
-    const int32_t du = ((ue - us) << 8) / length, dv = ((ve - vs) << 8) / length;
-    uint8_t* pixel = row + x;
-    for (int32_t k = 0; k < length; ++k) {
-      const int32_t u = us + ((k * du) >> 8), v = (vs + ((k * dv) >> 8)) & 255;
-      Put(s, pixel + k, s.Image[(v * ImageSide + u) & (ImageBytes - 1)]);
-    }
+    const Divisor& byLength = s.Columns->Lengths[length];
+    const int32_t du = byLength.Quotient((ue - us) << 8), dv = byLength.Quotient((ve - vs) << 8);
+    fill(s, row + x, length, us, vs, du, dv);
     if (last) return true;
     x = end, us = ue, vs = ve;
   }
@@ -139,6 +171,24 @@ const uint8_t* FaceImage(G3DStuff& g, const SoftFace& f) {
 
 } // namespace
 
+const SpanColumns& PrepareSpanColumns(G3DStuff& g) {
+  SpanColumns& c = g.Back->Columns;
+  if (c.CentreX == g.CentreX && c.FocalX == g.FocalX && c.Width == g.Width &&
+      c.SpanStep == g.SpanStep)
+    return c;
+  c.CentreX = g.CentreX;
+  c.FocalX = g.FocalX;
+  c.Width = g.Width;
+  c.SpanStep = g.SpanStep;
+  c.Valid = g.FocalX != 0;
+  c.Vx.assign(static_cast<size_t>(std::max(g.Width, 0)), 0);
+  if (c.Valid)
+    for (int32_t x = 0; x < g.Width; ++x) Divide(WMul(x - g.CentreX, 256), g.FocalX, c.Vx[x]);
+  c.Lengths.assign(static_cast<size_t>(std::max(g.SpanStep, 0)) + 1, Divisor());
+  for (int32_t length = 1; length <= g.SpanStep; ++length) c.Lengths[length] = Divisor(length);
+  return c;
+}
+
 void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
   Span s{};
   s.G = &g;
@@ -183,6 +233,11 @@ void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
     s.Along = Axis::Z;
     if (ay > ax && ay > az) s.Along = Axis::Y;
     if (ax > az && ax >= ay) s.Along = Axis::X;
+    const int32_t axisNe = s.Along == Axis::Z ? s.Nez : (s.Along == Axis::Y ? s.Ney : s.Nex);
+    s.Scale = WMul(axisNe, s.NormScale);
+    s.ScaleByDivisor = s.Scale != 0 && s.Scale != -1;
+    if (s.ScaleByDivisor) s.ScaleDivisor = Divisor(s.Scale);
+    s.Columns = &PrepareSpanColumns(g);
   }
 
   // Screen points top to bottom.

@@ -28,6 +28,35 @@ struct SoftFace {
   int32_t Level;    // blend level 0..16
 };
 
+// Exact division toward zero by a fixed divisor through one wide multiplication: the
+// divisor's ceiling reciprocal in 64 bits is exact for every 32-bit numerator.
+struct Divisor {
+  uint64_t Magic = 0; // ceil(2^64 / Abs); unused when Abs is 1
+  uint32_t Abs = 1;
+  bool Negative = false;
+  Divisor() = default;
+  // Any divisor but 0 (and -1, whose quotient of INT32_MIN does not fit).
+  explicit Divisor(int32_t d)
+      : Abs(d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d)), Negative(d < 0) {
+    Magic = Abs > 1 ? UINT64_MAX / Abs + 1 : 0;
+  }
+  int32_t Quotient(int32_t a) const {
+    const uint32_t n = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+    const uint32_t q =
+        Abs == 1 ? n : static_cast<uint32_t>((static_cast<unsigned __int128>(Magic) * n) >> 64);
+    return static_cast<int32_t>((a < 0) != Negative ? 0u - q : q);
+  }
+};
+
+// What the span filler reads per screen column and per segment length instead of dividing:
+// made again whenever the view's centre, focal length or span step changes.
+struct SpanColumns {
+  int32_t CentreX = -1, FocalX = -1, Width = -1, SpanStep = -1;
+  bool Valid = false;           // FocalX is not 0
+  std::vector<int32_t> Vx;      // ((x - CentreX) << 8) / FocalX for x in 0..Width - 1
+  std::vector<Divisor> Lengths; // a divisor for every segment length 0..SpanStep
+};
+
 struct G3DBackStuff {
   // Bitmaps of Width x (Height + 5) bytes, bottom-up: screen row r is line ViewHeight - r.
   std::vector<uint8_t> View;
@@ -41,12 +70,15 @@ struct G3DBackStuff {
   std::array<uint8_t, 768> SavedPalette{};
 
   std::vector<SoftFace> Faces; // FaceQueueSize records
-  std::string CacheFolder;     // where the .POT cache goes when the content is read-only
+  SpanColumns Columns;
+  std::string CacheFolder; // where the .POT cache goes when the content is read-only
 };
 
 // The software part of an instance, made on first use.
 G3DBackStuff& Soft(G3DStuff& g);
 
+// The span tables for the instance's current view, made again when it changed.
+const SpanColumns& PrepareSpanColumns(G3DStuff& g);
 // Draws one queued triangle into a bitmap.
 void DrawSoftFace(G3DStuff& g, const SoftFace& face, uint8_t* bitmap);
 
