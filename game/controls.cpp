@@ -8,7 +8,9 @@
 #include "game/game.h"
 #include "media/frame_clock.h"
 #include "media/input.h"
+#include "media/music.h"
 #include "media/numbers.h"
+#include "media/video.h"
 #include "media/sound.h"
 #include "world/clip_start.h"
 #include "world/hero.h"
@@ -20,7 +22,6 @@ int32_t MouseMode = 0;
 int32_t MouseCentreX = 0, MouseCentreY = 0, MouseDX = 0, MouseDY = 0;
 int32_t KeyTick = 0;
 int32_t StereoMode = 0;
-bool MusicOn = true;
 bool OptionsOpen = false;
 int32_t OptionsRow = 0;
 bool StartPressed = false;
@@ -206,7 +207,14 @@ void OptionKeys() {
   if (TickSince(LastTick, KeyTick) <= 199) return;
   const PlayerStuff& p = Player;
   const bool button = p.Button1 || p.Button2 || p.Button3 || p.Button4;
-  if (VideoPlaying) return; // the video player closes itself on a button
+  if (VideoPlaying) {
+    // The press that closes a video is not also taken for the clip that follows it.
+    if (button) {
+      KeyTick = LastTick;
+      CloseVideo();
+    }
+    return;
+  }
   if (button && ClipPlaying) ClipPlaying = false;
 
   if (Key(VK_F8) && GameView.StereoKey) {
@@ -233,6 +241,7 @@ void OptionKeys() {
     KeyTick = LastTick;
     Choice();
     MusicOn = !MusicOn;
+    ApplyMusicSwitch();
     ShowStatus(MusicOn ? "MUSIC ON" : "MUSIC OFF");
   }
   if (Key(VK_F1)) {

@@ -95,7 +95,6 @@ extern int32_t MouseMode; // 0 off, 1 on, 2 on with the vertical axis inverted
 extern int32_t MouseCentreX, MouseCentreY, MouseDX, MouseDY;
 extern int32_t KeyTick;
 extern int32_t StereoMode;
-extern bool MusicOn;
 extern bool OptionsOpen;
 extern int32_t OptionsRow;
 // Enter or a mouse button, whatever the mouse mode: starts the game on the title.

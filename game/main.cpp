@@ -11,11 +11,13 @@
 #include "content/settings.h"
 #include "game/game.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_music.h"
 #include "host/sdl/sdl_sound.h"
 #include "media/content_path.h"
 #include "media/files.h"
 #include "media/frame_clock.h"
 #include "media/input.h"
+#include "media/music_device.h"
 #include "media/recording.h"
 #include "media/sound.h"
 #include "world/level.h"
@@ -146,6 +148,8 @@ int main(int argc, char** argv) {
   Sdl = sdl.get();
   SdlSoundDevice sound;
   SetSoundDevice(&sound);
+  SdlMusicDevice music;
+  SetMusicDevice(&music);
   GameSurface = surface.get();
   GameWindow = sdl->WindowHandle();
   WindowOps.Resize = [](int32_t w, int32_t h) { Sdl->ResizeWindow(w, h); };
@@ -192,6 +196,7 @@ int main(int argc, char** argv) {
     if (sdl->CloseRequested) QuitGame();
   }
   SetHost(sdl.get());
+  SetMusicDevice(nullptr);
   SetSoundDevice(nullptr);
   GameSurface = nullptr;
   return 0;

@@ -8,12 +8,16 @@
 #include "engine/pcx.h"
 #include "game/game.h"
 #include "media/content_path.h"
+#include "media/clip_player.h"
 #include "media/files.h"
 #include "media/frame_clock.h"
 #include "media/input.h"
+#include "media/mod_play.h"
+#include "media/music.h"
 #include "media/numbers.h"
 #include "media/sound.h"
 #include "media/surface.h"
+#include "media/video.h"
 #include "world/clip_start.h"
 #include "world/cube.h"
 #include "world/level.h"
@@ -76,6 +80,12 @@ void ShowLoadingPicture() {
   GameSurface->PresentIndexed(frame);
 }
 
+// Videos fill the client area, which in full screen is the display at the engine's size.
+void GameClientSize(int32_t& width, int32_t& height) {
+  width = GameView.FullScreen ? GameView.Width : ClientWidth;
+  height = GameView.FullScreen ? GameView.Height : ClientHeight;
+}
+
 void ReadSettings() {
   if (!RecordedSettings) Loaded = ReadSettingsFile(SettingsPath());
   if (FullscreenOverride >= 0) Loaded.Fullscreen = FullscreenOverride == 1;
@@ -115,6 +125,7 @@ void SetScreen(int32_t s) {
   FadeDone = false;
   Screen = s;
   StopAllSounds();
+  if (VideoPlaying) CloseVideo();
   ScreenTick = LastTick;
   if (s == ScreenTitle || s == ScreenPublisher || s == ScreenQuit || s == ScreenEnd)
     ScreenFresh = true;
@@ -130,8 +141,11 @@ void DrawFrame() {
   if (!Started) return;
   ReadInput();
   OptionKeys();
+  PollMusic();
   AdvanceFrameClock();
-  if (!ClipPlaying) {
+  if (ClipPlaying) {
+    ShowClipFrame(Level, GameView);
+  } else {
     switch (Screen) {
     case ScreenTitle:
       TitleFrame();
@@ -154,6 +168,7 @@ void DrawFrame() {
   }
   if (FadeOn) DrawFade(FadeLevel);
   StepFade();
+  if (FadeDone && VideoPlaying) CloseVideo();
   if (StepStatus()) DrawText(StatusText, 0, 0.01f, 0.01f, GameView);
   if (ShowFps) {
     // Two frames within one tick have no rate; they count as a thousand a second.
@@ -166,6 +181,8 @@ void DrawFrame() {
   if (!VideoPlaying)
     G3DShowFrame(GameSurface, false, (clientWidth - GameView.Width) / 2,
                  (clientHeight - GameView.Height) / 2, GameView.Width, GameView.Height, GameView);
+  else
+    ShowVideo();
 }
 
 void InitGame() {
@@ -174,6 +191,9 @@ void InitGame() {
   VideoPlaying = false;
   OpenSound();
   SetHearRange(8192, GameView);
+  InitModules();
+  InstallClipPlayer();
+  SetClipWindow({GameSurface, GameClientSize});
   WorldG3D = &GameView;
   LoadSound("INTERF\\CHOIX.WAV", ChoiceSound);
   LoadSound("INTERF\\CLIC.WAV", ClickSound);
@@ -194,6 +214,7 @@ void QuitGame() {
   WriteSettings();
   G3DStop(GameSurface);
   StopAllSounds();
+  CloseMusic();
   if (GameView.FullScreen) G3DWindowed(GameSurface, GameView);
   QuitRequested = true;
 }
@@ -211,8 +232,11 @@ void ResetGameState() {
   OptionsOpen = false;
   OptionsRow = 0;
   StereoMode = 0;
+  if (VideoPlaying) CloseVideo();
+  StopMusic();
   ClipPlaying = VideoPlaying = false;
   LastClip = -1;
+  ClipState = ClipStateStuff{};
   Level.TextureTick = 0;
   // A fresh hero, keeping the meshes and sounds the bank gave it (the bank frees them).
   PlayerStuff fresh;

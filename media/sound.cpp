@@ -89,7 +89,7 @@ TSoundBuffer::~TSoundBuffer() {
 void TSoundBuffer::Start(bool loop) {
   Voice = PlainVoice();
   if (Voice < 0) return;
-  Device->SetVolumePan(Voice, 0, 0);
+  Device->SetVolumePan(Voice, Volume, 0);
   Device->Play(Voice, Buffer, Position, loop);
   Position = 0;
 }
@@ -124,6 +124,12 @@ void TSoundBuffer::Restore() {
 
 void TSoundBuffer::SetPosition(uint32_t offset) {
   Position = std::min(offset, Size);
+}
+
+void TSoundBuffer::SetVolume(int32_t volume) {
+  Volume = std::clamp(volume, -10000, 0);
+  if (Buffer && DeviceOpen && Voice >= 0 && Device->Playing(Voice))
+    Device->SetVolumePan(Voice, Volume, 0);
 }
 
 bool SoundOn() {

@@ -23,6 +23,8 @@ public:
   void Stop();
   void Restore();
   void SetPosition(uint32_t offset);
+  // Hundredths of a decibel, 0 full to -10000 silent; kept for later plays.
+  void SetVolume(int32_t volume);
 
   // The device's buffer; absent without a device.
   struct DeviceBuffer* Buffer = nullptr;
@@ -36,6 +38,7 @@ private:
 
   uint32_t Position = 0; // where Play starts
   int Voice = -1;        // the plain voice it last played on
+  int32_t Volume = 0;
 };
 
 // Whether a sound device was opened; false until one is.

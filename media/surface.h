@@ -32,12 +32,24 @@ struct SurfaceSpec {
   GlContextSpec Gl;
 };
 
+// An RGB picture, three bytes a pixel, as videos give them.
+struct RgbFrame {
+  const uint8_t* Pixels = nullptr; // the top row
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t Pitch = 0;                  // bytes from one row to the next
+  int32_t X = 0, Y = 0, W = 0, H = 0; // the rectangle of the client area it fills
+};
+
 class Surface {
 public:
   virtual ~Surface() = default;
 
   // Shows an 8-bit frame. The pixels and palette are only valid during the call.
   virtual void PresentIndexed(const IndexedFrame& frame) { (void)frame; }
+  // Shows an RGB picture scaled into its rectangle; the rest of the client area is black.
+  // The pixels are only valid during the call.
+  virtual void PresentRgb(const RgbFrame& frame) { (void)frame; }
   // The palette the window shows indexed frames with (same layout as IndexedFrame).
   virtual void SetPalette(const uint8_t* palette) { (void)palette; }
   // Full screen at the given size, or back to the desktop mode.

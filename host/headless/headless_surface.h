@@ -10,6 +10,7 @@
 class HeadlessSurface : public Surface {
 public:
   void PresentIndexed(const IndexedFrame& frame) override;
+  void PresentRgb(const RgbFrame& frame) override;
   void SetPalette(const uint8_t* palette) override;
   void SetFullScreen(bool on, int32_t, int32_t) override { FullScreen = on; }
 
@@ -23,6 +24,11 @@ public:
   bool Stretch = false;
   int32_t X = 0, Y = 0, W = 0, H = 0;
   int Presents = 0;
+  // The last RGB picture (Width * Height * 3 bytes) and the rectangle it was to fill.
+  std::vector<uint8_t> Rgb;
+  int32_t RgbWidth = 0, RgbHeight = 0;
+  int32_t RgbX = 0, RgbY = 0, RgbW = 0, RgbH = 0;
+  int RgbPresents = 0;
   int PaletteSets = 0;
   bool FullScreen = false;
 };

@@ -15,6 +15,7 @@ SdlSurface::SdlSurface(SDL_Window* window) : Win(window) {
 }
 
 SdlSurface::~SdlSurface() {
+  if (Picture) SDL_DestroyTexture(Picture);
   if (Frame) SDL_DestroyTexture(Frame);
   if (Render) SDL_DestroyRenderer(Render);
 }
@@ -41,18 +42,39 @@ void SdlSurface::PresentIndexed(const IndexedFrame& f) {
   }
   SDL_UpdateTexture(Frame, nullptr, Pixels.data(), f.Width * 4);
 
-  SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
-  SDL_RenderClear(Render);
   SDL_Rect target{f.X, f.Y, f.Width, f.Height};
   if (f.Stretch && f.W > 0 && f.H > 0) target = SDL_Rect{f.X, f.Y, f.W, f.H};
-  // The frame is centred in the client area the game knows of; a window manager may have
+  Show(Frame, target);
+}
+
+void SdlSurface::PresentRgb(const RgbFrame& f) {
+  if (!f.Pixels || f.Width <= 0 || f.Height <= 0 || f.W <= 0 || f.H <= 0) return;
+  if (!Picture || PictureWidth != f.Width || PictureHeight != f.Height) {
+    if (Picture) SDL_DestroyTexture(Picture);
+    Picture = SDL_CreateTexture(Render, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                f.Width, f.Height);
+    if (!Picture) return;
+    PictureWidth = f.Width;
+    PictureHeight = f.Height;
+    // Video pictures are photographs, not pixel art: scaled smoothly.
+    SDL_SetTextureScaleMode(Picture, SDL_ScaleModeLinear);
+  }
+  SDL_UpdateTexture(Picture, nullptr, f.Pixels, f.Pitch);
+  Show(Picture, SDL_Rect{f.X, f.Y, f.W, f.H});
+}
+
+void SdlSurface::Show(SDL_Texture* texture, SDL_Rect target) {
+  SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
+  SDL_RenderClear(Render);
+  // The picture is placed in the client area the game knows of; a window manager may have
   // given the window another size (leaving full screen, say): centred in that one then.
+  const int x = target.x, y = target.y;
   int outW = 0, outH = 0;
   if (SDL_GetRendererOutputSize(Render, &outW, &outH) == 0) {
-    target.x += (outW - (2 * f.X + target.w)) / 2;
-    target.y += (outH - (2 * f.Y + target.h)) / 2;
+    target.x += (outW - (2 * x + target.w)) / 2;
+    target.y += (outH - (2 * y + target.h)) / 2;
   }
-  SDL_RenderCopy(Render, Frame, nullptr, &target);
+  SDL_RenderCopy(Render, texture, nullptr, &target);
   SDL_RenderPresent(Render);
 }
 

@@ -17,16 +17,22 @@ public:
   SdlSurface& operator=(const SdlSurface&) = delete;
 
   void PresentIndexed(const IndexedFrame& frame) override;
+  void PresentRgb(const RgbFrame& frame) override;
   void SetPalette(const uint8_t* palette) override;
   void SetFullScreen(bool on, int32_t width, int32_t height) override;
 
   SDL_Renderer* Renderer() const { return Render; }
 
 private:
+  // Copies the texture into the rectangle of the client area, black around it.
+  void Show(SDL_Texture* texture, SDL_Rect target);
+
   SDL_Window* Win;
   SDL_Renderer* Render = nullptr;
   SDL_Texture* Frame = nullptr;
   int32_t FrameWidth = 0, FrameHeight = 0;
+  SDL_Texture* Picture = nullptr; // video pictures
+  int32_t PictureWidth = 0, PictureHeight = 0;
   std::vector<uint32_t> Pixels;
 };
 

@@ -1,0 +1,118 @@
+// SDL_mixer's music behind the clips' music, and a post-mix stream for videos' sound.
+#include "host/sdl/sdl_music.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+SdlMusicDevice::SdlMusicDevice() {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0) return;
+  Rate = rate;
+  Channels = channels;
+  // The stream is mixed as signed 16-bit samples in the machine's order, as the sound
+  // device opens the output.
+  SixteenBit = format == AUDIO_S16SYS;
+  Mix_SetPostMix(&SdlMusicDevice::MixStream, this);
+  Open = true;
+}
+
+SdlMusicDevice::~SdlMusicDevice() {
+  if (!Open) return;
+  Mix_SetPostMix(nullptr, nullptr);
+  Free();
+}
+
+bool SdlMusicDevice::Load(const std::string& path) {
+  if (!Open) return false;
+  Free();
+  Music = Mix_LoadMUS(path.c_str());
+  return Music != nullptr;
+}
+
+void SdlMusicDevice::Free() {
+  if (!Music) return;
+  Mix_HaltMusic();
+  Mix_FreeMusic(Music);
+  Music = nullptr;
+}
+
+bool SdlMusicDevice::Play(bool loop) {
+  if (!Music) return false;
+  if (Mix_PlayMusic(Music, loop ? -1 : 0) != 0) return false;
+  Mix_VolumeMusic(Volume * MIX_MAX_VOLUME / 100);
+  return true;
+}
+
+void SdlMusicDevice::Pause() {
+  if (Music) Mix_PauseMusic();
+}
+
+void SdlMusicDevice::Resume() {
+  if (Music) Mix_ResumeMusic();
+}
+
+void SdlMusicDevice::Halt() {
+  if (Music) Mix_HaltMusic();
+}
+
+bool SdlMusicDevice::Active() const {
+  return Music && Mix_PlayingMusic() != 0;
+}
+
+bool SdlMusicDevice::Paused() const {
+  return Music && Mix_PlayingMusic() != 0 && Mix_PausedMusic() != 0;
+}
+
+double SdlMusicDevice::Length() const {
+  if (!Music) return 0;
+  const double seconds = Mix_MusicDuration(Music);
+  return seconds > 0 ? seconds : 0;
+}
+
+void SdlMusicDevice::SetVolume(int32_t percent) {
+  Volume = std::clamp(percent, 0, 100);
+  if (Open) Mix_VolumeMusic(Volume * MIX_MAX_VOLUME / 100);
+}
+
+bool SdlMusicDevice::StreamFormat(int32_t& rate, int32_t& channels) const {
+  if (!Open || !SixteenBit || Channels < 1 || Channels > 2) return false;
+  rate = Rate;
+  channels = Channels;
+  return true;
+}
+
+void SdlMusicDevice::QueueStream(const int16_t* samples, size_t frames) {
+  if (!Open || !samples) return;
+  std::lock_guard<std::mutex> hold(StreamLock);
+  // What was heard is dropped before the queue grows.
+  Stream.erase(Stream.begin(), Stream.begin() + static_cast<std::ptrdiff_t>(StreamRead));
+  StreamRead = 0;
+  Stream.insert(Stream.end(), samples, samples + frames * Channels);
+}
+
+size_t SdlMusicDevice::StreamQueued() const {
+  if (!Open) return 0;
+  std::lock_guard<std::mutex> hold(StreamLock);
+  return (Stream.size() - StreamRead) / Channels;
+}
+
+void SdlMusicDevice::ClearStream() {
+  std::lock_guard<std::mutex> hold(StreamLock);
+  Stream.clear();
+  StreamRead = 0;
+}
+
+void SdlMusicDevice::MixStream(void* self, uint8_t* stream, int bytes) {
+  auto* d = static_cast<SdlMusicDevice*>(self);
+  if (!d->SixteenBit) return;
+  std::lock_guard<std::mutex> hold(d->StreamLock);
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  const size_t count = std::min(static_cast<size_t>(bytes) / 2, d->Stream.size() - d->StreamRead);
+  const int16_t* in = d->Stream.data() + d->StreamRead;
+  for (size_t i = 0; i < count; ++i)
+    out[i] = static_cast<int16_t>(std::clamp(out[i] + in[i], -32768, 32767));
+  d->StreamRead += count;
+}
