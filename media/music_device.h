@@ -13,8 +13,8 @@ public:
   // Whether music can be heard at all; false without an audio output.
   virtual bool Opened() const = 0;
 
-  // Loads a music file in place of the loaded one, which stops; false when the file cannot
-  // be read or played.
+  // Loads a music file in place of the loaded one, which stops, and sets the volume back to
+  // full; false when the file cannot be read or played.
   virtual bool Load(const std::string& path) = 0;
   // Stops and releases the loaded music.
   virtual void Free() = 0;

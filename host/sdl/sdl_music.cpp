@@ -28,6 +28,7 @@ SdlMusicDevice::~SdlMusicDevice() {
 bool SdlMusicDevice::Load(const std::string& path) {
   if (!Open) return false;
   Free();
+  Volume = 100;
   Music = Mix_LoadMUS(path.c_str());
   return Music != nullptr;
 }
