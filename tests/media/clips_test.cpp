@@ -1,3 +1,4 @@
+#include <cmath>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@
 #include "media/sound.h"
 #include "media/sound_device.h"
 #include "media/video.h"
+#include "media/video_decoder.h"
 #include "media/wav.h"
 #include "support/test_bank.h"
+#include "tools/content/media_files.h"
 #include "world/clip_start.h"
 #include "world/level.h"
 
@@ -33,7 +36,7 @@ public:
   bool Loaded = false, Playing = false, Held = false, Loop = false;
   int32_t Volume = 100;
   double Seconds = 0;
-  size_t Queued = 0;
+  size_t Queued = 0, Streamed = 0;
 
   bool Opened() const override { return true; }
   bool Load(const std::string& path) override {
@@ -62,7 +65,10 @@ public:
     channels = 2;
     return true;
   }
-  void QueueStream(const int16_t*, size_t frames) override { Queued += frames; }
+  void QueueStream(const int16_t*, size_t frames) override {
+    Queued += frames;
+    Streamed += frames;
+  }
   size_t StreamQueued() const override { return 0; }
   void ClearStream() override { Queued = 0; }
 
@@ -346,5 +352,103 @@ TEST_F(ClipsTest, AButtonEndsTheClipButItsMusicPlaysOn) {
   ClipPlaying = false; // what a button does
   Frame(1100);
   EXPECT_TRUE(Music.Heard());
+  EXPECT_EQ(LastClip, 11);
+}
+
+namespace {
+
+// A film of `count` pictures at 10 a second, each a flat colour that tells its number.
+Film TestFilm(int count) {
+  Film film;
+  film.Width = 64;
+  film.Height = 48;
+  film.Fps = 10;
+  for (int i = 0; i < count; ++i)
+    film.Pictures.emplace_back(size_t(64 * 48 * 3), static_cast<uint8_t>(i * 255 / count));
+  return film;
+}
+
+SoundClip TestSound(float seconds) {
+  SoundClip sound;
+  sound.Samples.resize(size_t(seconds * sound.Rate) * 2);
+  for (size_t i = 0; i < sound.Samples.size(); ++i)
+    sound.Samples[i] = 0.3f * std::sin(float(i / 2) * 0.05f);
+  return sound;
+}
+
+} // namespace
+
+TEST(VideoDecoder, AnEncodedFilmDecodesToItsPicturesAndSound) {
+  TempDir dir;
+  WriteBytes(dir / "film.avi", EncodeAviFilm(TestFilm(20), TestSound(2)));
+  VideoDecoder decoder;
+  ASSERT_TRUE(decoder.Open(dir / "film.avi", 22050, 2));
+  EXPECT_TRUE(decoder.HasPictures());
+  EXPECT_TRUE(decoder.HasSound());
+  VideoFrame frame;
+  int pictures = 0;
+  int64_t last = -1;
+  while (decoder.NextFrame(frame)) {
+    EXPECT_EQ(frame.Width, 64);
+    EXPECT_EQ(frame.Height, 48);
+    EXPECT_EQ(frame.Rgb.size(), 64u * 48 * 3);
+    EXPECT_GT(frame.TimeMs, last);
+    last = frame.TimeMs;
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 20);
+  EXPECT_EQ(last, 1900);
+  EXPECT_TRUE(decoder.AtEnd());
+  // Two seconds of stereo, give or take the encoder's last block.
+  const size_t frames = decoder.TakeSound().size() / 2;
+  EXPECT_NEAR(double(frames), 44100.0, 2500.0);
+}
+
+TEST(VideoDecoder, WhatIsNoVideoDoesNotOpen) {
+  TempDir dir;
+  WriteTextFile(dir / "text.avi", "RIFF not really a film");
+  VideoDecoder decoder;
+  EXPECT_FALSE(decoder.Open(dir / "text.avi", 22050, 2));
+  EXPECT_FALSE(decoder.Open(dir / "missing.avi", 22050, 2));
+  VideoFrame frame;
+  EXPECT_FALSE(decoder.NextFrame(frame));
+}
+
+TEST_F(ClipsTest, AVideoFillsTheWindowThenHandsOverToTheNextClip) {
+  std::filesystem::create_directories(Content.Dir / "VIDEO");
+  WriteBytes(Content.Dir / "VIDEO/FILM.AVI", EncodeAviFilm(TestFilm(10), TestSound(1)));
+  ClipStuff& film = Level.Clips[20];
+  film.Video = "VIDEO/FILM.AVI";
+  film.NextClip = 11;
+  SetClipWindow({&Surface, [](int32_t& w, int32_t& h) { w = 640, h = 480; }});
+  StartClip(20);
+  ASSERT_TRUE(VideoPlaying);
+  EXPECT_EQ(LastClip, 20);
+  int32_t tick = 1000;
+  for (; VideoPlaying && tick < 4000; tick += 20) {
+    Host.SetTick(tick);
+    ShowVideo();
+  }
+  EXPECT_FALSE(VideoPlaying);
+  EXPECT_NEAR(tick, 2000, 100) << "the film lasts a second";
+  EXPECT_EQ(Surface.RgbPresents, 10) << "each picture once";
+  EXPECT_EQ(Surface.RgbWidth, 64);
+  EXPECT_EQ(Surface.RgbW, 640);
+  EXPECT_EQ(Surface.RgbH, 480);
+  EXPECT_NEAR(double(Music.Streamed), 22050.0, 2000.0) << "the film's second of sound";
+  EXPECT_TRUE(ClipPlaying);
+  EXPECT_EQ(LastClip, 11);
+}
+
+TEST_F(ClipsTest, CloseVideoSkipsToTheNextClip) {
+  std::filesystem::create_directories(Content.Dir / "VIDEO");
+  WriteBytes(Content.Dir / "VIDEO/FILM.AVI", EncodeAviFilm(TestFilm(10), TestSound(1)));
+  Level.Clips[20].Video = "VIDEO/FILM.AVI";
+  Level.Clips[20].NextClip = 11;
+  StartClip(20);
+  ASSERT_TRUE(VideoPlaying);
+  CloseVideo();
+  EXPECT_FALSE(VideoPlaying);
+  EXPECT_TRUE(ClipPlaying);
   EXPECT_EQ(LastClip, 11);
 }

@@ -15,6 +15,7 @@
 #include "content/level_file.h"
 #include "content/settings.h"
 #include "content/title_lines.h"
+#include "media/music.h"
 #include "media/wav.h"
 #include "support/temp_dir.h"
 #include "tools/content/bank.h"
@@ -154,7 +155,9 @@ TEST(ContentBuilder, EveryFileTheBankNamesExists) {
       if (IsMeshKey(section, key)) {
         EXPECT_TRUE(Has("3DO/HIGH/" + value) && Has("3DO/LOW/" + value)) << section << " " << key;
         ++meshes;
-      } else if (IsSoundKey(key) || key == "MUSIC") {
+      } else if (key == "MUSIC" && value.rfind("CDAUDIO_", 0) == 0) {
+        EXPECT_TRUE(Has("CD/TRACK" + value.substr(8) + ".OGG")) << section << " " << value;
+      } else if (IsSoundKey(key) || key == "MUSIC" || key == "VIDEO") {
         EXPECT_TRUE(Has(Upper(value)) || Has(value)) << section << " " << key << "=" << value;
         ++sounds;
       }
@@ -168,6 +171,20 @@ TEST(ContentBuilder, EveryFileTheBankNamesExists) {
         "3do/editor/event.3do", "3do/editor/eventA.3do", "3do/editor/eventP.3do", "WAV/STEP.WAV",
         "INTERF/CHOIX.WAV", "INTERF/CLIC.WAV", "INTERF/TIMER.WAV", "game.dat"})
     EXPECT_TRUE(Has(fixed)) << fixed;
+}
+
+TEST(ContentBuilder, TheBankPlaysEveryKindOfMusicAndAFilm) {
+  std::set<MusicKind> kinds;
+  bool film = false;
+  for (const auto& [section, keys] : Bank()) {
+    if (section.rfind("CLIP ", 0) != 0) continue;
+    int32_t track = 0;
+    if (keys.count("MUSIC") && !keys.at("MUSIC").empty())
+      kinds.insert(MusicKindOf(keys.at("MUSIC"), track));
+    film = film || (keys.count("VIDEO") && !keys.at("VIDEO").empty());
+  }
+  EXPECT_EQ(kinds.size(), 5u);
+  EXPECT_TRUE(film);
 }
 
 TEST(ContentBuilder, TheBankUsesEveryKeyAndObjectKind) {
@@ -586,7 +603,7 @@ TEST(ContentBuilder, MusicFilesHaveTheirFormatsLayout) {
   };
   std::set<std::string> kinds;
   for (const auto& [name, b] : Built()) {
-    if (name.rfind("MUSIC/", 0) != 0) continue;
+    if (name.rfind("MUSIC/", 0) != 0 && name.rfind("CD/", 0) != 0) continue;
     std::string ext = name.substr(name.rfind('.') + 1);
     kinds.insert(ext);
     if (ext == "MID") {
@@ -621,9 +638,15 @@ TEST(ContentBuilder, MusicFilesHaveTheirFormatsLayout) {
         at += header + 40 + data;
       }
       EXPECT_EQ(at, b.size()) << name;
+    } else if (ext == "MP3") {
+      ASSERT_GT(b.size(), 10000u) << name;
+      EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "ID3") << name;
+    } else if (ext == "OGG") {
+      EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "OggS") << name;
+      EXPECT_NE(std::string(b.begin(), b.begin() + 64).find("vorbis"), std::string::npos) << name;
     }
   }
-  EXPECT_EQ(kinds, (std::set<std::string>{"MID", "MOD", "XM", "WAV"}));
+  EXPECT_EQ(kinds, (std::set<std::string>{"MID", "MOD", "XM", "WAV", "MP3", "OGG"}));
 }
 
 TEST(ContentBuilder, SongVoicesMustKeepTime) {

@@ -2,6 +2,7 @@
 #include "tools/content/build.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "tools/content/bank.h"
 #include "tools/content/credits.h"
 #include "tools/content/fonts.h"
+#include "tools/content/media_files.h"
 #include "tools/content/models.h"
 #include "tools/content/music.h"
 #include "tools/content/palette.h"
@@ -43,6 +45,43 @@ void AddPictures(ContentFiles& files, const std::string& assets) {
   files["INTERF/SELECT.PCX"] = EncodePcx(SelectPicture(), p);
   files["INTERF/PUBLISHER.PCX"] = EncodePcx(PublisherPicture(big, small), p);
   files["INTERF/LOADING.PCX"] = EncodePcx(LoadingPicture(small), p);
+}
+
+// A chime rising over the falling ingots, one bell note for each.
+SoundClip VaultChime(float seconds) {
+  SoundClip sound;
+  const int rate = sound.Rate;
+  sound.Samples.assign(size_t(seconds * rate) * 2, 0.0f);
+  const float notes[] = {523.3f, 587.3f, 659.3f, 784.0f, 880.0f, 1046.5f};
+  for (int k = 0; k < 10; ++k) {
+    const float start = 0.6f * seconds * float(k) / 10.0f + 0.08f * seconds;
+    const float freq = notes[k % 6] * (k >= 6 ? 2.0f : 1.0f) / 2.0f;
+    for (int i = 0; i < rate && size_t(start * rate + i) * 2 + 1 < sound.Samples.size(); ++i) {
+      const float tt = float(i) / float(rate);
+      const float v = 0.25f * std::sin(6.2831853f * freq * tt) * std::exp(-tt * 4.0f);
+      const size_t at = size_t(start * rate + i) * 2;
+      sound.Samples[at] += v * (k % 2 ? 0.6f : 1.0f);
+      sound.Samples[at + 1] += v * (k % 2 ? 1.0f : 0.6f);
+    }
+  }
+  return sound;
+}
+
+// The film a level shows before its cut-scene: pictures drawn in code on the palette.
+void AddFilm(ContentFiles& files, const std::string& assets) {
+  GlyphArt big = ReadGlyphArt(assets + "/fonts/big.txt");
+  Film film;
+  film.Width = 320;
+  film.Height = 240;
+  film.Fps = 12;
+  const Palette& p = MainPalette();
+  for (const Image& im : VaultFilmPictures(big, 48)) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(im.Pixels.size() * 3);
+    for (uint8_t c : im.Pixels) rgb.insert(rgb.end(), {p[c].R, p[c].G, p[c].B});
+    film.Pictures.push_back(std::move(rgb));
+  }
+  files["VIDEO/VAULT.AVI"] = EncodeAviFilm(film, VaultChime(4.0f));
 }
 
 void AddMeshes(ContentFiles& files) {
@@ -99,6 +138,7 @@ ContentFiles BuildContent(const std::string& assetsDir) {
   AddBankAndCredits(files, assetsDir);
   AddLevels(files, assetsDir);
   for (auto& [name, bytes] : BuildMusic(assetsDir)) files[name] = std::move(bytes);
+  AddFilm(files, assetsDir);
   return files;
 }
 

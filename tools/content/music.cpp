@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "tools/content/media_files.h"
 #include "tools/content/noise.h"
 #include "tools/content/text_source.h"
 #include "tools/content/wav.h"
@@ -553,8 +554,7 @@ Bytes WriteXm(const Song& song) {
 
 // ---- A WAV recording --------------------------------------------------------------------
 
-Bytes WriteSongWav(const Song& song) {
-  const int rate = 22050;
+std::vector<float> RenderSong(const Song& song, int rate) {
   const float step = 60.0f / (song.Tempo * song.Steps);
   size_t total = size_t((song.Length * step + 1.5f) * rate);
   std::vector<float> left(total), right(total);
@@ -587,7 +587,11 @@ Bytes WriteSongWav(const Song& song) {
   std::vector<float> mixed;
   for (size_t i = 0; i < total; ++i)
     mixed.push_back(left[i] * 0.8f / peak), mixed.push_back(right[i] * 0.8f / peak);
-  return EncodeWav(mixed, rate, 16, 2);
+  return mixed;
+}
+
+Bytes WriteSongWav(const Song& song) {
+  return EncodeWav(RenderSong(song, 22050), 22050, 16, 2);
 }
 
 std::map<std::string, Bytes> BuildMusic(const std::string& assetsDir) {
@@ -609,8 +613,12 @@ std::map<std::string, Bytes> BuildMusic(const std::string& assetsDir) {
       out[w[0]] = WriteXm(song);
     else if (ext == "WAV")
       out[w[0]] = WriteSongWav(song);
+    else if (ext == "MP3")
+      out[w[0]] = EncodeMp3({RenderSong(song, 22050), 22050, 2});
+    else if (ext == "OGG")
+      out[w[0]] = EncodeOggVorbis({RenderSong(song, 22050), 22050, 2});
     else
-      SourceError(list, int(n) + 1, "MID, MOD, XM or WAV");
+      SourceError(list, int(n) + 1, "MID, MOD, XM, WAV, MP3 or OGG");
   }
   return out;
 }

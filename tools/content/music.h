@@ -1,5 +1,5 @@
 // Music composed as note data in assets/music/, written as MIDI files, MOD and XM modules
-// with synthesised instruments, and WAV recordings.
+// with synthesised instruments, and WAV, MP3 or Ogg Vorbis recordings.
 #pragma once
 
 #include <map>
@@ -35,6 +35,8 @@ Bytes WriteMidi(const Song& song);
 Bytes WriteMod(const Song& song);
 Bytes WriteXm(const Song& song);
 Bytes WriteSongWav(const Song& song);
+// The song played by its synthesised instruments: interleaved stereo samples at the rate.
+std::vector<float> RenderSong(const Song& song, int rate);
 
 // Every song of assets/music/songs.txt, by content name.
 std::map<std::string, Bytes> BuildMusic(const std::string& assetsDir);

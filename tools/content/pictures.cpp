@@ -181,3 +181,43 @@ Image LoadingPicture(const GlyphArt& small) {
               RampIndex(RampWater, 0));
   return im;
 }
+
+std::vector<Image> VaultFilmPictures(const GlyphArt& big, int count) {
+  // The pyramid of ingots, bottom row first: centre x, height above the floor, row.
+  struct Block {
+    int X, Y;
+  };
+  const Block blocks[] = {{100, 0}, {140, 0}, {180, 0}, {220, 0}, {120, 26},
+                          {160, 26}, {200, 26}, {140, 52}, {180, 52}, {160, 78}};
+  const int n = int(std::size(blocks));
+  std::vector<Image> pictures;
+  for (int f = 0; f < count; ++f) {
+    const float t = count > 1 ? float(f) / float(count - 1) : 1.0f;
+    Image im(320, 240, 0);
+    // A vault in the night: blue walls darker toward the edges, a few stars of gold dust.
+    for (int y = 0; y < im.Height; ++y)
+      for (int x = 0; x < im.Width; ++x) {
+        float r = std::hypot((x - 160) / 160.0f, (y - 130) / 130.0f);
+        float level = 4.5f - r * 4 + (HashUnit(x, y, 11) - 0.5f);
+        im.At(x, y) = level < 0.5f ? 0 : RampIndex(RampViolet, int(level));
+        if (HashUnit(x, y, 12 + f / 3) > 0.997f) im.At(x, y) = RampIndex(RampGold, 14);
+      }
+    for (int x = 0; x < im.Width; ++x)
+      for (int y = 186; y < im.Height; ++y) im.At(x, y) = RampIndex(RampStone, 4 - (y - 186) / 16);
+    // Each ingot falls into its place in turn during the first two thirds.
+    for (int b = 0; b < n; ++b) {
+      const float start = 0.6f * float(b) / float(n), land = start + 0.08f;
+      if (t < start) break;
+      const float fall = t >= land ? 0.0f : (land - t) / 0.08f;
+      const int y = 170 - blocks[b].Y - int(fall * fall * 160);
+      IsoCube(im, blocks[b].X, y, 20, RampGold, 13);
+    }
+    if (t > 0.65f) {
+      const int steps = std::min(15, int((t - 0.65f) * 60) + 4);
+      CentreText(im, big, "THE GOLD VAULT", 30, 2, Gradient(RampGold, steps, 8, big.Height),
+                 RampIndex(RampViolet, 1));
+    }
+    pictures.push_back(std::move(im));
+  }
+  return pictures;
+}

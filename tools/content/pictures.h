@@ -13,6 +13,8 @@ Image SelectPicture();
 Image PublisherPicture(const GlyphArt& big, const GlyphArt& small);
 // 98 x 78: shown in the middle of the window while the game starts.
 Image LoadingPicture(const GlyphArt& small);
+// The pictures of the vault film: ingots fall one by one into a pyramid, then its name.
+std::vector<Image> VaultFilmPictures(const GlyphArt& big, int count);
 
 // The options rows, top to bottom.
 inline const char* const OptionRows[6] = {"RESTART LEVEL", "LOAD GAME", "SAVE GAME",
