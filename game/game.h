@@ -62,6 +62,8 @@ void DrawFrame();
 // Start-up: random seed, sounds, settings (and through them the bank and the engine), the
 // face meshes, the level list and the credits. Ends the program on missing content.
 void InitGame();
+// The module player, the world's clip player and the game window as the clips' window.
+void StartClipPlayer();
 // Shut-down: settings written back, the engine released, the desktop mode restored.
 void QuitGame();
 // The first activation: InitGame, keys released, then the publisher picture, or the level

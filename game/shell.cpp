@@ -185,15 +185,19 @@ void DrawFrame() {
     ShowVideo();
 }
 
+void StartClipPlayer() {
+  InitModules();
+  InstallClipPlayer();
+  SetClipWindow({GameSurface, GameClientSize});
+}
+
 void InitGame() {
   SeedRandomFromClock();
   ForgetBank();
   VideoPlaying = false;
   OpenSound();
   SetHearRange(8192, GameView);
-  InitModules();
-  InstallClipPlayer();
-  SetClipWindow({GameSurface, GameClientSize});
+  StartClipPlayer();
   WorldG3D = &GameView;
   LoadSound("INTERF\\CHOIX.WAV", ChoiceSound);
   LoadSound("INTERF\\CLIC.WAV", ClickSound);

@@ -289,6 +289,22 @@ void SdlGlSurface::PresentIndexed(const IndexedFrame& f) {
            stretch ? f.H : f.Height, false);
 }
 
+void SdlGlSurface::PresentRgb(const RgbFrame& f) {
+  if (!f.Pixels || f.Width <= 0 || f.Height <= 0 || f.W <= 0 || f.H <= 0) return;
+  Rgba.resize(static_cast<size_t>(f.Width) * f.Height * 4);
+  for (int32_t y = 0; y < f.Height; ++y) {
+    const uint8_t* row = f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch;
+    uint8_t* out = &Rgba[static_cast<size_t>(y) * f.Width * 4];
+    for (int32_t x = 0; x < f.Width; ++x, out += 4, row += 3) {
+      out[0] = row[0];
+      out[1] = row[1];
+      out[2] = row[2];
+      out[3] = 255;
+    }
+  }
+  ShowRgba(Rgba.data(), f.Width, f.Height, f.X, f.Y, f.W, f.H, true);
+}
+
 // The frame becomes a texture read through a framebuffer of its own and blitted, which
 // needs no shaders and no fixed-function state in either profile.
 void SdlGlSurface::ShowRgba(const uint8_t* rgba, int32_t width, int32_t height, int32_t x,

@@ -31,6 +31,8 @@ public:
   // window black round it, the frame through its palette. Nothing where the context has
   // no framebuffer objects.
   void PresentIndexed(const IndexedFrame& frame) override;
+  // A video's picture, scaled smoothly into its rectangle.
+  void PresentRgb(const RgbFrame& frame) override;
   void SetFullScreen(bool on, int32_t width, int32_t height) override;
   void SetDesktopFullScreen(bool on) override;
   bool MakeCurrent() override;

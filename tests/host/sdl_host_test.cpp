@@ -95,6 +95,37 @@ TEST_F(SdlHostTest, IndexedFramesAreShownThroughTheirPalette) {
 
 namespace {
 
+// Two by two: red, green on top; blue, white below.
+const uint8_t QuadPixels[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+
+RgbFrame Quad(int32_t w, int32_t h) {
+  RgbFrame f;
+  f.Pixels = QuadPixels;
+  f.Width = f.Height = 2;
+  f.Pitch = 6;
+  f.W = w;
+  f.H = h;
+  return f;
+}
+
+} // namespace
+
+TEST_F(SdlHostTest, RgbPicturesAreScaledIntoTheirRectangle) {
+  SdlHost host;
+  host.OpenWindow("Vorlin", 8, 4);
+  SdlSurface surface(host.Window());
+  surface.PresentRgb(Quad(8, 4));
+  uint32_t out[8 * 4] = {};
+  ASSERT_EQ(SDL_RenderReadPixels(surface.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out, 32),
+            0);
+  EXPECT_EQ(out[0] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(out[7] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(out[3 * 8] & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(out[3 * 8 + 7] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+namespace {
+
 // Clears the current context's buffer to a colour, through the context's own entry point.
 void ClearTo(float r, float g, float b) {
   using ClearColor = void(APIENTRY*)(float, float, float, float);

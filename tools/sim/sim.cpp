@@ -18,6 +18,7 @@
 #include "media/recording.h"
 #include "tools/level/json.h"
 #include "tools/render/indexed_png.h"
+#include "world/clip_start.h"
 #include "world/cube.h"
 #include "world/level.h"
 #include "world/shell.h"
@@ -75,14 +76,23 @@ void HoldInputs(HeadlessHost& host, const InputRun& run) {
     if (Keys.Down[key] != held) host.HoldKey(key, held);
 }
 
+// The frame as shown: the video's picture while one plays, else the engine's frame.
 void Shoot(const HeadlessSurface& surface, const std::string& dir, int32_t frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame%05d.png", frame);
+  if (VideoPlaying && surface.RgbPresents > 0) {
+    RgbImage picture;
+    picture.Width = surface.RgbWidth;
+    picture.Height = surface.RgbHeight;
+    picture.Pixels = surface.Rgb;
+    WriteRgbPng((std::filesystem::path(dir) / name).string(), picture);
+    return;
+  }
   IndexedImage image;
   image.Width = surface.Width;
   image.Height = surface.Height;
   image.Pixels = surface.Pixels;
   image.Palette = surface.Palette;
-  char name[32];
-  std::snprintf(name, sizeof name, "frame%05d.png", frame);
   WriteIndexedPng((std::filesystem::path(dir) / name).string(), image);
 }
 
