@@ -34,6 +34,7 @@ bool SdlMusicDevice::Load(const std::string& path) {
 }
 
 void SdlMusicDevice::Free() {
+  Held = false;
   if (!Music) return;
   Mix_HaltMusic();
   Mix_FreeMusic(Music);
@@ -43,20 +44,27 @@ void SdlMusicDevice::Free() {
 bool SdlMusicDevice::Play(bool loop) {
   if (!Music) return false;
   if (Mix_PlayMusic(Music, loop ? -1 : 0) != 0) return false;
-  Mix_VolumeMusic(Volume * MIX_MAX_VOLUME / 100);
+  Held = false;
+  SetVolume(Volume);
   return true;
 }
 
 void SdlMusicDevice::Pause() {
-  if (Music) Mix_PauseMusic();
+  if (!Music) return;
+  Held = true;
+  Mix_PauseMusic();
 }
 
 void SdlMusicDevice::Resume() {
-  if (Music) Mix_ResumeMusic();
+  if (!Music) return;
+  Held = false;
+  if (Volume > 0) Mix_ResumeMusic();
 }
 
 void SdlMusicDevice::Halt() {
-  if (Music) Mix_HaltMusic();
+  if (!Music) return;
+  Held = false;
+  Mix_HaltMusic();
 }
 
 bool SdlMusicDevice::Active() const {
@@ -64,7 +72,7 @@ bool SdlMusicDevice::Active() const {
 }
 
 bool SdlMusicDevice::Paused() const {
-  return Music && Mix_PlayingMusic() != 0 && Mix_PausedMusic() != 0;
+  return Music && Held && Mix_PlayingMusic() != 0;
 }
 
 double SdlMusicDevice::Length() const {
@@ -75,7 +83,14 @@ double SdlMusicDevice::Length() const {
 
 void SdlMusicDevice::SetVolume(int32_t percent) {
   Volume = std::clamp(percent, 0, 100);
-  if (Open) Mix_VolumeMusic(Volume * MIX_MAX_VOLUME / 100);
+  if (!Open) return;
+  Mix_VolumeMusic(Volume * MIX_MAX_VOLUME / 100);
+  // Some decoders keep a whisper at volume 0 (modules): silence is music held.
+  if (!Music || Held) return;
+  if (Volume == 0)
+    Mix_PauseMusic();
+  else
+    Mix_ResumeMusic();
 }
 
 bool SdlMusicDevice::StreamFormat(int32_t& rate, int32_t& channels) const {
