@@ -28,7 +28,8 @@ void DrawActors(const ClipStuff& clip, const KeyFrameStuff& frame, float t, G3DS
   for (int m = 0; m < 2; ++m) {
     const ClipActorStuff& actor = frame.Actors[m];
     if (actor.ObjectA == -1) continue;
-    const MeshStuff* a = actor.ObjectA >= 0 && actor.ObjectA < 2 ? clip.Objects[actor.ObjectA] : nullptr;
+    const MeshStuff* a =
+        actor.ObjectA >= 0 && actor.ObjectA < 2 ? clip.Objects[actor.ObjectA] : nullptr;
     const MeshStuff* b = actor.ObjectB >= 0 && actor.ObjectB < 2 ? clip.Objects[actor.ObjectB] : a;
     if (!a) continue;
     if (!b) b = a;

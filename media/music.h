@@ -29,9 +29,9 @@ extern bool MusicOn;
 
 // The clip player's own state besides LastClip, ClipPlaying and VideoPlaying.
 struct ClipStateStuff {
-  int32_t NextClip = -1;      // NextClip of the clip started last
-  int32_t KeyFrame = 0;       // 0 or 1
-  int32_t KeyFrameStart = 0;  // tick at which the current key frame began
+  int32_t NextClip = -1;     // NextClip of the clip started last
+  int32_t KeyFrame = 0;      // 0 or 1
+  int32_t KeyFrameStart = 0; // tick at which the current key frame began
   bool MusicLoop = false;
   MusicKind Kind = MusicKind::Wav;
   bool ModuleMusic = false, MidiMusic = false, Mp3Music = false, CdMusic = false;

@@ -68,9 +68,9 @@ struct VideoDecoder::Stuff {
   bool OpenResampler() {
     AVChannelLayout out;
     av_channel_layout_default(&out, Channels);
-    const int rc = swr_alloc_set_opts2(&Resample, &out, AV_SAMPLE_FMT_S16, Rate,
-                                       &Audio.Context->ch_layout, Audio.Context->sample_fmt,
-                                       Audio.Context->sample_rate, 0, nullptr);
+    const int rc =
+        swr_alloc_set_opts2(&Resample, &out, AV_SAMPLE_FMT_S16, Rate, &Audio.Context->ch_layout,
+                            Audio.Context->sample_fmt, Audio.Context->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&out);
     return rc >= 0 && swr_init(Resample) >= 0;
   }
@@ -94,8 +94,8 @@ struct VideoDecoder::Stuff {
       out.TimeMs = av_rescale_q(pts, Video.TimeBase, AVRational{1, 1000});
     } else {
       // No time stamps: pictures follow each other at the stream's frame rate.
-      const AVRational fps = Video.Context->framerate.num > 0 ? Video.Context->framerate
-                                                              : AVRational{25, 1};
+      const AVRational fps =
+          Video.Context->framerate.num > 0 ? Video.Context->framerate : AVRational{25, 1};
       out.TimeMs = av_rescale_q(Pictures, av_inv_q(fps), AVRational{1, 1000});
     }
     ++Pictures;
@@ -109,8 +109,8 @@ struct VideoDecoder::Stuff {
     const size_t at = Sound.size();
     Sound.resize(at + static_cast<size_t>(room) * Channels);
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(Sound.data() + at)};
-    const int got = swr_convert(Resample, out, room, const_cast<const uint8_t**>(Frame->extended_data),
-                                Frame->nb_samples);
+    const int got = swr_convert(
+        Resample, out, room, const_cast<const uint8_t**>(Frame->extended_data), Frame->nb_samples);
     Sound.resize(at + static_cast<size_t>(got > 0 ? got : 0) * Channels);
   }
 

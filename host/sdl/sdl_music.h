@@ -42,7 +42,7 @@ private:
   bool SixteenBit = false;
   _Mix_Music* Music = nullptr;
   int32_t Volume = 100;
-  bool Held = false; // paused by Pause (not by a volume of 0)
+  bool Held = false;             // paused by Pause (not by a volume of 0)
   mutable std::mutex StreamLock; // the mixer's thread takes samples while the game adds them
   std::vector<int16_t> Stream;
   size_t StreamRead = 0;

@@ -51,8 +51,8 @@ void SdlSurface::PresentRgb(const RgbFrame& f) {
   if (!f.Pixels || f.Width <= 0 || f.Height <= 0 || f.W <= 0 || f.H <= 0) return;
   if (!Picture || PictureWidth != f.Width || PictureHeight != f.Height) {
     if (Picture) SDL_DestroyTexture(Picture);
-    Picture = SDL_CreateTexture(Render, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                f.Width, f.Height);
+    Picture = SDL_CreateTexture(Render, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, f.Width,
+                                f.Height);
     if (!Picture) return;
     PictureWidth = f.Width;
     PictureHeight = f.Height;

@@ -26,7 +26,8 @@ int Loudest(const std::string& file, uintmax_t from, uintmax_t to) {
   in.seekg(static_cast<std::streamoff>(from & ~uintmax_t{1}));
   int loudest = 0;
   int16_t sample = 0;
-  for (uintmax_t at = from & ~uintmax_t{1}; at + 2 <= to && in.read(reinterpret_cast<char*>(&sample), 2); at += 2)
+  for (uintmax_t at = from & ~uintmax_t{1};
+       at + 2 <= to && in.read(reinterpret_cast<char*>(&sample), 2); at += 2)
     loudest = std::max(loudest, std::abs(int{sample}));
   return loudest;
 }

@@ -86,7 +86,9 @@ public:
   };
   std::map<int, Voice> Voices;
   int VoiceCount() const override { return ChannelVoices + 4; }
-  DeviceBuffer* CreateBuffer(const TIWave& wave) override { return new DeviceBuffer{wave.DataSize}; }
+  DeviceBuffer* CreateBuffer(const TIWave& wave) override {
+    return new DeviceBuffer{wave.DataSize};
+  }
   void FreeBuffer(DeviceBuffer* b) override { delete b; }
   void Play(int voice, DeviceBuffer*, uint32_t, bool) override { Voices[voice].Playing = true; }
   void Stop(int voice) override { Voices[voice].Playing = false; }
@@ -103,9 +105,9 @@ public:
 };
 
 std::vector<uint8_t> SmallWave() {
-  return {'R',  'I',  'F', 'F', 40,   0,    0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-          16,   0,    0,   0,   1,    0,    1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0,
-          1,    0,    8,   0,   'd',  'a',  't', 'a', 4, 0,   0, 0, 1,   2,   3,   4};
+  return {'R', 'I', 'F', 'F', 40,  0,   0,   0,   'W',  'A',  'V', 'E', 'f',  'm',  't', ' ',
+          16,  0,   0,   0,   1,   0,   1,   0,   0x40, 0x1F, 0,   0,   0x40, 0x1F, 0,   0,
+          1,   0,   8,   0,   'd', 'a', 't', 'a', 4,    0,    0,   0,   1,    2,    3,   4};
 }
 
 // Clips 0..5 with music of every kind; 10..12 timed; a content folder with a disc.
@@ -205,12 +207,18 @@ TEST(MusicKind, TheFileNameTellsTheKind) {
     MusicKind Kind;
     int32_t Track;
   } cases[] = {
-      {"MUSIC/MARCH.MOD", MusicKind::Module, -1}, {"music/machines.xm", MusicKind::Module, -1},
-      {"PAYMOD", MusicKind::Module, -1},          {"MUSIC/FAKEXM", MusicKind::Wav, -1},
-      {"song.mid", MusicKind::Midi, -1},          {"LULLABY.MP3", MusicKind::Mp3, -1},
-      {"CDAUDIO_05", MusicKind::CdTrack, 5},      {"cdaudio_01", MusicKind::CdTrack, 1},
-      {"CDAUDIO_123", MusicKind::CdTrack, 123},   {"CDAUDIO_5", MusicKind::Wav, -1},
-      {"CDAUDIO_X1", MusicKind::CdTrack, -1},     {"MUSIC/BOX.WAV", MusicKind::Wav, -1},
+      {"MUSIC/MARCH.MOD", MusicKind::Module, -1},
+      {"music/machines.xm", MusicKind::Module, -1},
+      {"PAYMOD", MusicKind::Module, -1},
+      {"MUSIC/FAKEXM", MusicKind::Wav, -1},
+      {"song.mid", MusicKind::Midi, -1},
+      {"LULLABY.MP3", MusicKind::Mp3, -1},
+      {"CDAUDIO_05", MusicKind::CdTrack, 5},
+      {"cdaudio_01", MusicKind::CdTrack, 1},
+      {"CDAUDIO_123", MusicKind::CdTrack, 123},
+      {"CDAUDIO_5", MusicKind::Wav, -1},
+      {"CDAUDIO_X1", MusicKind::CdTrack, -1},
+      {"MUSIC/BOX.WAV", MusicKind::Wav, -1},
       {"", MusicKind::Wav, -1},
   };
   for (const auto& c : cases) {

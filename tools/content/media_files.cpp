@@ -59,7 +59,8 @@ void Send(Output& out, Encoder& e, AVFrame* frame) {
 }
 
 void OpenEncoder(Output& out, Encoder& e, const AVCodec* codec) {
-  if (out.Format->oformat->flags & AVFMT_GLOBALHEADER) e.Context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (out.Format->oformat->flags & AVFMT_GLOBALHEADER)
+    e.Context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   e.Context->flags |= AV_CODEC_FLAG_BITEXACT;
   e.Context->thread_count = 1;
   Check(avcodec_open2(e.Context, codec, nullptr), "opening the encoder");
@@ -123,9 +124,9 @@ void AddVideo(Output& out, Encoder& e, const Film& film) {
 }
 
 void WriteVideo(Output& out, Encoder& e, const Film& film) {
-  SwsContext* sws = sws_getContext(film.Width, film.Height, AV_PIX_FMT_RGB24, film.Width,
-                                   film.Height, AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_BITEXACT,
-                                   nullptr, nullptr, nullptr);
+  SwsContext* sws =
+      sws_getContext(film.Width, film.Height, AV_PIX_FMT_RGB24, film.Width, film.Height,
+                     AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_BITEXACT, nullptr, nullptr, nullptr);
   if (!sws) throw std::runtime_error("FFmpeg: no picture converter");
   AVFrame* frame = av_frame_alloc();
   for (size_t i = 0; i < film.Pictures.size(); ++i) {

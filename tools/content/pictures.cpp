@@ -187,7 +187,7 @@ std::vector<Image> VaultFilmPictures(const GlyphArt& big, int count) {
   struct Block {
     int X, Y;
   };
-  const Block blocks[] = {{100, 0}, {140, 0}, {180, 0}, {220, 0}, {120, 26},
+  const Block blocks[] = {{100, 0},  {140, 0},  {180, 0},  {220, 0},  {120, 26},
                           {160, 26}, {200, 26}, {140, 52}, {180, 52}, {160, 78}};
   const int n = int(std::size(blocks));
   std::vector<Image> pictures;
