@@ -25,6 +25,7 @@
 #include "tools/render/scene_script.h"
 #include "tools/sim/sim.h"
 #include "world/hero.h"
+#include "world/clip_start.h"
 #include "world/level.h"
 #include "world/shell.h"
 #include "world/world_sound.h"
@@ -444,6 +445,7 @@ TEST_F(ProgramTest, StereoAndScreenModeKeysFollowTheBuild) {
 
 TEST_F(ProgramTest, MouseModeTurnsTheHeroByTheMovementMadeAndNothingElse) {
   StartProgram(0);
+  ClipPlayer = nullptr; // the first level's welcome cut-scene would hold the hero
   Frames(60);
   Host.MoveMouse(10, 10); // far from the centre
   Frames(1);
@@ -582,6 +584,7 @@ TEST_F(ProgramTest, ALevelThatDoesNotReadLeadsBackToTheTitle) {
   };
   for (const auto& route : routes) {
     StartProgram(0);
+    ClipPlayer = nullptr; // the first level's welcome cut-scene would hold the play
     LevelList.Names = {LevelList.Names[0], damaged};
     Player.LevelIndex = 0;
     Frames(60);
