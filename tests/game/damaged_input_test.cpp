@@ -21,6 +21,7 @@
 #include "media/content_path.h"
 #include "media/input.h"
 #include "support/temp_dir.h"
+#include "world/clip_start.h"
 #include "world/level.h"
 #include "world/shell.h"
 #include "world/world_sound.h"
@@ -296,6 +297,7 @@ TEST_F(DamagedGame, ADamagedLevelIsReportedAndTheGameGoesOn) {
   WriteHugeLevel(Data);
   fs::rename(Data + "/LEVEL/HUGE.lev", Data + "/LEVEL/LEVEL02.lev");
   StartProgram(0);
+  ClipPlayer = nullptr; // the first level's welcome cut-scene would hold the play
   Frames(30);
   Level.ExitX = CellOf(Player.X); // the exit under the hero: on to the damaged level
   Level.ExitY = CellOf(Player.Y);
