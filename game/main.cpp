@@ -3,7 +3,6 @@
 // by game/CMakeLists.txt.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +43,8 @@ const SurfaceSpec Surfaces{VORLIN_GL ? SurfaceKind::Gl : SurfaceKind::Indexed,
 
 const char* const Usage =
     "usage: " VORLIN_PROGRAM " [options]\n"
-    "  --data DIR       the content folder (default: the one ./play builds)\n"
+    "  --data DIR       the content folder (default: ../data or ../share/vorlin from the\n"
+    "                   program's folder)\n"
     "  --level N        start at level N (the first level is 1), skipping the title\n"
     "  --window         play in a window\n"
     "  --fullscreen     play full screen\n"
@@ -62,13 +62,12 @@ constexpr int NoSurfaceStatus = 3;
 
 SdlHost* Sdl = nullptr;
 
-// The content folder ./play builds, beside the folder of the program.
-std::string DefaultData(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  const std::filesystem::path data = exe.parent_path().parent_path() / "data";
-  return std::filesystem::is_directory(data, ec) ? data.string() : "data";
+// "A or B": the places the game looked for its content.
+std::string PlacesText() {
+  std::string text;
+  for (const std::string& place : ContentFolderPlaces())
+    text += (text.empty() ? "" : " or ") + place;
+  return text.empty() ? "beside the program" : text;
 }
 
 // Levels are numbered from 1, as their titles count them; the list counts from 0.
@@ -83,7 +82,7 @@ bool ParseLevel(const char* text, int32_t& level) {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::string data = DefaultData(argv[0]), record, replay;
+  std::string data = FindContentFolder(), record, replay;
   int32_t startLevel = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -110,6 +109,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: bad argument '%s'\n%s", Program, a.c_str(), Usage);
       return 2;
     }
+  }
+  if (data.empty()) {
+    std::fprintf(stderr, "%s: no game content in %s (./play builds it; or pass --data DIR)\n",
+                 Program, PlacesText().c_str());
+    return 1;
   }
   SetContentRoot(data);
   if (!CanRead(ContentPath("Standard.bnk"))) {

@@ -5,6 +5,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -82,4 +84,19 @@ std::string MatchFileNoCase(const std::string& path) {
   if (file.empty()) return path;
   std::string match = MatchComponent(dir, file);
   return slash == std::string::npos ? match : dir + "/" + match;
+}
+
+std::vector<std::string> ContentFolderPlaces() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  const std::filesystem::path prefix = exe.parent_path().parent_path();
+  return {(prefix / "data").string(), (prefix / "share" / "vorlin").string()};
+}
+
+std::string FindContentFolder() {
+  std::error_code ec;
+  for (const std::string& place : ContentFolderPlaces())
+    if (std::filesystem::is_directory(place, ec)) return place;
+  return "";
 }

@@ -2,10 +2,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The content folder; relative names resolve inside it. Default: the current directory.
 void SetContentRoot(const std::string& root);
 const std::string& ContentRoot();
+
+// The places a program started without a content folder looks, in order: "data" beside
+// the program's folder (the build tree) and "../share/vorlin" from the program's folder (an
+// installed game). Both come from the program's own location, never the current folder.
+std::vector<std::string> ContentFolderPlaces();
+// The first of those places that is a folder; "" when there is none.
+std::string FindContentFolder();
 
 // The path of a content name: backslashes become slashes and each component is matched
 // without regard to case inside the root (an exact match wins). Components that match

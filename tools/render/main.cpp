@@ -36,8 +36,8 @@ const char* const Drawing =
 void Usage(FILE* to) {
   std::fprintf(to,
                "usage: %s SCENE --out FILE.png [--data DIR]\n\n%s Content names in the\n"
-               "scene resolve inside DIR (default: the current folder), without regard to\n"
-               "case, like the game's.\n\n%s",
+               "scene resolve inside DIR (default: the game's content beside the program, else\n"
+               "the current folder), without regard to case, like the game's.\n\n%s",
                Program, Drawing, SceneFormatHelp);
 }
 
@@ -60,7 +60,7 @@ bool RenderScene(const std::string& text, const std::string& out, std::string& e
 } // namespace
 
 int main(int argc, char** argv) {
-  std::string scene, out, data = ".";
+  std::string scene, out, data;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot read %s\n", Program, scene.c_str());
     return 1;
   }
+  // Without --data, the game's content beside the program, else the current folder.
+  if (data.empty()) data = FindContentFolder();
   SetContentRoot(data);
   std::string error;
   bool written = false;

@@ -3,17 +3,19 @@
 #include <cstring>
 #include <filesystem>
 
+#include "media/content_path.h"
 #include "media/files.h"
 #include "tools/sim/sim.h"
 
 namespace {
 
 const char* const Usage =
-    "usage: vorlin-sim --data DIR --level FILE.lev [--input SCRIPT] [--frame-ms N]\n"
+    "usage: vorlin-sim [--data DIR] --level FILE.lev [--input SCRIPT] [--frame-ms N]\n"
     "                  [--frames N] [--shot-every N DIR]\n"
-    "       vorlin-sim --data DIR --replay FILE [--shot-every N DIR]\n"
+    "       vorlin-sim [--data DIR] --replay FILE [--shot-every N DIR]\n"
     "  Plays the level with the software renderer and no window, and prints the end state\n"
     "  as one JSON object: hero, timer, cells_changed, exit_reached, frames, sentries, events.\n"
+    "  --data DIR       the content folder (default: the game's, beside the program)\n"
     "  --input SCRIPT   one line per run of frames: COUNT MS [up down left right b1 b2 b3 b4]\n"
     "                   (for example \"40 16 up b3\"); after the script, nothing is held\n"
     "  --frame-ms N     frame time when the script gives none (default 16)\n"
@@ -42,6 +44,7 @@ bool MakeShotDir(const SimOptions& o) {
 
 int main(int argc, char** argv) {
   SimOptions o;
+  o.Data.clear();
   std::string inputFile, replay;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -66,6 +69,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vorlin-sim: bad argument '%s'\n%s", a.c_str(), Usage);
       return 2;
     }
+  }
+  if (o.Data.empty() && (o.Data = FindContentFolder()).empty()) {
+    std::fprintf(stderr, "vorlin-sim: no game content beside the program; pass --data DIR\n");
+    return 1;
   }
   if (!replay.empty()) {
     std::string json, error;
