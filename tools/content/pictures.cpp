@@ -221,3 +221,16 @@ std::vector<Image> VaultFilmPictures(const GlyphArt& big, int count) {
   }
   return pictures;
 }
+
+Image IconPicture() {
+  Image im(IconSize, IconSize, 0);
+  // The loading card's blocks, larger: a stone and an earth block with a gold one on top,
+  // drawn back to front.
+  const int s = 28;
+  IsoCube(im, 64, 50, s, RampStone, 12);
+  IsoCube(im, 64 - s, 50 + s / 2, s, RampEarth, 11);
+  IsoCube(im, 64 + s, 50 + s / 2, s, RampGrass, 12);
+  IsoCube(im, 64, 50 + s, s, RampStone, 13);
+  IsoCube(im, 64, 50 - s, s, RampGold, 14);
+  return im;
+}

@@ -15,6 +15,9 @@ Image PublisherPicture(const GlyphArt& big, const GlyphArt& small);
 Image LoadingPicture(const GlyphArt& small);
 // The pictures of the vault film: ingots fall one by one into a pyramid, then its name.
 std::vector<Image> VaultFilmPictures(const GlyphArt& big, int count);
+// The desktop icon, IconSize square; colour 0 is transparent.
+constexpr int IconSize = 128;
+Image IconPicture();
 
 // The options rows, top to bottom.
 inline const char* const OptionRows[6] = {"RESTART LEVEL", "LOAD GAME", "SAVE GAME",
