@@ -62,14 +62,6 @@ constexpr int NoSurfaceStatus = 3;
 
 SdlHost* Sdl = nullptr;
 
-// "A or B": the places the game looked for its content.
-std::string PlacesText() {
-  std::string text;
-  for (const std::string& place : ContentFolderPlaces())
-    text += (text.empty() ? "" : " or ") + place;
-  return text.empty() ? "beside the program" : text;
-}
-
 // Levels are numbered from 1, as their titles count them; the list counts from 0.
 bool ParseLevel(const char* text, int32_t& level) {
   char* end = nullptr;
@@ -112,7 +104,7 @@ int main(int argc, char** argv) {
   }
   if (data.empty()) {
     std::fprintf(stderr, "%s: no game content in %s (./play builds it; or pass --data DIR)\n",
-                 Program, PlacesText().c_str());
+                 Program, ContentFolderPlacesText().c_str());
     return 1;
   }
   SetContentRoot(data);

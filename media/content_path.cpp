@@ -100,3 +100,10 @@ std::string FindContentFolder() {
     if (std::filesystem::is_directory(place, ec)) return place;
   return "";
 }
+
+std::string ContentFolderPlacesText() {
+  std::string text;
+  for (const std::string& place : ContentFolderPlaces())
+    text += (text.empty() ? "" : " or ") + place;
+  return text.empty() ? "beside the program" : text;
+}

@@ -14,6 +14,8 @@ const std::string& ContentRoot();
 std::vector<std::string> ContentFolderPlaces();
 // The first of those places that is a folder; "" when there is none.
 std::string FindContentFolder();
+// Those places as "A or B", for a message saying where a program looked.
+std::string ContentFolderPlacesText();
 
 // The path of a content name: backslashes become slashes and each component is matched
 // without regard to case inside the root (an exact match wins). Components that match

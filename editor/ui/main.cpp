@@ -39,25 +39,18 @@ const SurfaceSpec Surfaces{VORLIN_GL ? SurfaceKind::Gl : SurfaceKind::Indexed,
 
 const char* const Usage =
     "usage: " VORLIN_PROGRAM " [options] [FILE.lev]\n"
-    "  --data DIR       the content folder (default: the one ./play builds)\n"
+    "  --data DIR       the content folder (default: ../data or ../share/vorlin from the\n"
+    "                   program's folder)\n"
     "  --help           this text\n"
     "  --version        the version\n"
     "FILE.lev is opened at start. Keys: arrows move and turn the cursor (Ctrl+arrows step\n"
     "sideways), H and B go up and down, Page Up/Down tilt the view, + and - zoom,\n"
     "Space puts the object, Delete clears the cell, ' picks the next object.\n";
 
-// The content folder ./play builds, beside the folder of the program.
-std::string DefaultData() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::filesystem::path data = exe.parent_path().parent_path() / "data";
-  return !ec && std::filesystem::is_directory(data, ec) ? data.string() : "data";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-  std::string data = DefaultData(), file;
+  std::string data = FindContentFolder(), file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -77,6 +70,11 @@ int main(int argc, char** argv) {
   }
   // The file is named from where the editor was started, the content from its own root.
   if (!file.empty()) file = std::filesystem::absolute(file).lexically_normal().string();
+  if (data.empty()) {
+    std::fprintf(stderr, "%s: no content in %s (./play builds it; or pass --data DIR)\n", Program,
+                 ContentFolderPlacesText().c_str());
+    return 1;
+  }
   std::error_code ec;
   data = std::filesystem::absolute(data, ec).string();
   SetContentRoot(data);
