@@ -72,9 +72,9 @@ protected:
 };
 
 TEST_F(Installed, PutsEachPartInItsUsualPlace) {
-  for (const char* file :
-       {"bin/vorlin", "bin/vorlin-soft", "bin/vorlin-level", "bin/vorlin-render", "bin/vorlin-sim",
-        "share/vorlin/Standard.bnk", "share/applications/vorlin.desktop"})
+  for (const char* file : {"bin/vorlin", "bin/vorlin-soft", "bin/vorlin-editor-soft",
+                           "bin/vorlin-level", "bin/vorlin-render", "bin/vorlin-sim",
+                           "share/vorlin/Standard.bnk", "share/applications/vorlin.desktop"})
     EXPECT_TRUE(fs::is_regular_file(fs::path(Prefix) / file)) << file;
   EXPECT_FALSE(fs::exists(fs::path(Prefix) / "share/vorlin/.built"));
 
