@@ -49,10 +49,11 @@ protected:
     QTest::qWait(50);
   }
   QString Label(const char* name) { return Form->findChild<QLabel*>(name)->text(); }
-  // Holds a key over the client area for a while of frames.
+  // Holds a key over the client area for a while of frames; 0 ms is a tap, pressed and
+  // released between two frames, which the frame sees exactly once.
   void Press(Qt::Key key, int ms = 60, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyPress(Form->ClientArea(), key, mods);
-    QTest::qWait(ms);
+    if (ms > 0) QTest::qWait(ms);
     QTest::keyRelease(Form->ClientArea(), key, mods);
     QTest::qWait(20);
   }
