@@ -55,11 +55,11 @@ public:
   Surface* Open(const Size& s) {
     if (!Offscreen) {
 #if VORLIN_BENCH_D3D
-      const GlContextSpec spec{3, 3, true};
+      const GlContextRequest request{3, 3, true};
 #else
-      const GlContextSpec spec{};
+      const GlContextRequest request{};
 #endif
-      Offscreen = std::make_unique<SdlOffscreenSurface>(s.Width, s.Height, spec);
+      Offscreen = std::make_unique<SdlOffscreenSurface>(s.Width, s.Height, request);
       Offscreen->KeepFrames = false;
     }
     Offscreen->Resize(s.Width, s.Height);

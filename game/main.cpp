@@ -38,8 +38,9 @@ namespace {
 #define VORLIN_GL_CORE 0
 #endif
 const char* const Program = VORLIN_PROGRAM;
-const SurfaceSpec Surfaces{VORLIN_GL ? SurfaceKind::Gl : SurfaceKind::Indexed,
-                           GlContextSpec{VORLIN_GL_MAJOR, VORLIN_GL_MINOR, VORLIN_GL_CORE != 0}};
+const SurfaceRequest Surfaces{
+    VORLIN_GL ? SurfaceKind::Gl : SurfaceKind::Indexed,
+    GlContextRequest{VORLIN_GL_MAJOR, VORLIN_GL_MINOR, VORLIN_GL_CORE != 0}};
 
 const char* const Usage =
     "usage: " VORLIN_PROGRAM " [options]\n"

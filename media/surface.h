@@ -21,15 +21,15 @@ enum class SurfaceKind { Indexed, Gl };
 
 // The OpenGL context a GL surface asks for. Version 1.1 without a profile is whatever
 // compatibility context the platform gives; Core asks for the core profile of that version.
-struct GlContextSpec {
+struct GlContextRequest {
   int32_t Major = 1;
   int32_t Minor = 1;
   bool Core = false;
 };
 
-struct SurfaceSpec {
+struct SurfaceRequest {
   SurfaceKind Kind = SurfaceKind::Indexed;
-  GlContextSpec Gl;
+  GlContextRequest Gl;
 };
 
 // An RGB picture, three bytes a pixel, as videos give them.

@@ -115,7 +115,7 @@ private:
   TScreenForm& Form;
 };
 
-TScreenForm::TScreenForm(QtHost& host, const SurfaceSpec& surfaces) : Host(host) {
+TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(host) {
   setObjectName("ScreenForm");
   setWindowTitle("Level Editor");
   Client = new class Client(*this);

@@ -23,7 +23,7 @@ class QtHost;
 class TScreenForm : public QMainWindow {
 public:
   // The form of a build: views of 8-bit frames, or GL views asking for gl.
-  TScreenForm(QtHost& host, const SurfaceSpec& surfaces);
+  TScreenForm(QtHost& host, const SurfaceRequest& surfaces);
   ~TScreenForm() override;
 
   // A level file to open once the first activation has completed, as Open would.

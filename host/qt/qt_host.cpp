@@ -188,10 +188,11 @@ void QtIndexedView::paintEvent(QPaintEvent*) {
   if (!Image.isNull()) p.drawImage(QRect(At, Size), Image);
 }
 
-QtGlView::QtGlView(QWidget* parent, const GlContextSpec& spec) : QOpenGLWidget(parent) {
+QtGlView::QtGlView(QWidget* parent, const GlContextRequest& request) : QOpenGLWidget(parent) {
   QSurfaceFormat format;
-  format.setVersion(spec.Major, spec.Minor);
-  format.setProfile(spec.Core ? QSurfaceFormat::CoreProfile : QSurfaceFormat::CompatibilityProfile);
+  format.setVersion(request.Major, request.Minor);
+  format.setProfile(request.Core ? QSurfaceFormat::CoreProfile
+                                 : QSurfaceFormat::CompatibilityProfile);
   format.setDepthBufferSize(24);
   setFormat(format);
   setUpdateBehavior(QOpenGLWidget::PartialUpdate);

@@ -91,7 +91,7 @@ private:
 // MakeCurrent and PresentGl; the widget shows it at the next paint.
 class QtGlView : public QOpenGLWidget, public Surface {
 public:
-  QtGlView(QWidget* parent, const GlContextSpec& spec);
+  QtGlView(QWidget* parent, const GlContextRequest& request);
   bool MakeCurrent() override;
   void ReleaseCurrent() override;
   void DrawableSize(int32_t& width, int32_t& height) override;

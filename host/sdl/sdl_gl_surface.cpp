@@ -21,7 +21,7 @@ constexpr FormatTry FormatTries[] = {
     {8, 8, 32}, {8, 8, 24}, {8, 0, 24}, {8, 8, 16}, {8, 0, 16}, {5, 0, 16}, {0, 0, 0},
 };
 
-void SetContextAttributes(const GlContextSpec& spec, const FormatTry& f) {
+void SetContextAttributes(const GlContextRequest& request, const FormatTry& f) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, f.Colour);
@@ -30,29 +30,30 @@ void SetContextAttributes(const GlContextSpec& spec, const FormatTry& f) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, f.Alpha);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, f.Depth);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, spec.Major);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, spec.Minor);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, spec.Core ? SDL_GL_CONTEXT_PROFILE_CORE : 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, request.Major);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, request.Minor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, request.Core ? SDL_GL_CONTEXT_PROFILE_CORE : 0);
 }
 
-std::string VersionName(const GlContextSpec& spec) {
-  return std::to_string(spec.Major) + "." + std::to_string(spec.Minor) + (spec.Core ? " core" : "");
+std::string VersionName(const GlContextRequest& request) {
+  return std::to_string(request.Major) + "." + std::to_string(request.Minor) +
+         (request.Core ? " core" : "");
 }
 
-SDL_GLContext CreateContext(SDL_Window* window, const GlContextSpec& spec) {
+SDL_GLContext CreateContext(SDL_Window* window, const GlContextRequest& request) {
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context)
-    throw std::runtime_error("no OpenGL " + VersionName(spec) + " context: " + SDL_GetError());
+    throw std::runtime_error("no OpenGL " + VersionName(request) + " context: " + SDL_GetError());
   return context;
 }
 
 } // namespace
 
 SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, int height,
-                           Uint32 flags, const GlContextSpec& spec) {
+                           Uint32 flags, const GlContextRequest& request) {
   std::string error;
   for (const FormatTry& f : FormatTries) {
-    SetContextAttributes(spec, f);
+    SetContextAttributes(request, f);
     if (SDL_Window* w =
             SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL))
       return w;
@@ -138,7 +139,8 @@ GlCalls* LoadGlCalls() {
 
 } // namespace
 
-SdlOffscreenSurface::SdlOffscreenSurface(int32_t width, int32_t height, const GlContextSpec& spec) {
+SdlOffscreenSurface::SdlOffscreenSurface(int32_t width, int32_t height,
+                                         const GlContextRequest& request) {
   // Under X a hidden window carries the context; with no display at all, SDL's offscreen
   // driver makes one through EGL.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -147,8 +149,8 @@ SdlOffscreenSurface::SdlOffscreenSurface(int32_t width, int32_t height, const Gl
       throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
   }
   try {
-    Win = CreateGlWindow("Vorlin", 0, 0, 16, 16, SDL_WINDOW_HIDDEN, spec);
-    Context = CreateContext(Win, spec);
+    Win = CreateGlWindow("Vorlin", 0, 0, 16, 16, SDL_WINDOW_HIDDEN, request);
+    Context = CreateContext(Win, request);
     Fn = LoadGlCalls();
     if (!Fn) throw std::runtime_error("OpenGL has no framebuffer objects here");
     if (const GLubyte* v = Fn->GetString(GL_VERSION)) Version = reinterpret_cast<const char*>(v);
@@ -255,8 +257,8 @@ void SdlOffscreenSurface::PresentGl(int32_t x, int32_t y, int32_t width, int32_t
     std::memcpy(&Rgb[r * stride], &rows[(Height - 1 - r) * stride], stride);
 }
 
-SdlGlSurface::SdlGlSurface(SDL_Window* window, const GlContextSpec& spec)
-    : Win(window), Context(CreateContext(window, spec)) {
+SdlGlSurface::SdlGlSurface(SDL_Window* window, const GlContextRequest& request)
+    : Win(window), Context(CreateContext(window, request)) {
   if (SDL_GL_MakeCurrent(Win, Context) == 0) Fn = LoadGlCalls();
 }
 

@@ -11,18 +11,18 @@
 
 struct GlCalls; // the calls a surface makes itself, looked up in its context
 
-// A window ready for an OpenGL context of the spec: RGBA, double-buffered, 32-bit colour
+// A window ready for an OpenGL context of the request: RGBA, double-buffered, 32-bit colour
 // and depth asked for first, then less until the platform has a matching format. flags
 // are SDL window flags besides SDL_WINDOW_OPENGL. Throws std::runtime_error when the
 // platform has no OpenGL window at all.
 SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, int height,
-                           Uint32 flags, const GlContextSpec& spec);
+                           Uint32 flags, const GlContextRequest& request);
 
 // The OpenGL context of a window, made current at once. Throws std::runtime_error when
 // the platform gives no context of the version asked for.
 class SdlGlSurface : public Surface {
 public:
-  SdlGlSurface(SDL_Window* window, const GlContextSpec& spec);
+  SdlGlSurface(SDL_Window* window, const GlContextRequest& request);
   ~SdlGlSurface() override;
   SdlGlSurface(const SdlGlSurface&) = delete;
   SdlGlSurface& operator=(const SdlGlSurface&) = delete;
@@ -59,7 +59,8 @@ private:
 // framebuffer can be made.
 class SdlOffscreenSurface : public Surface {
 public:
-  SdlOffscreenSurface(int32_t width, int32_t height, const GlContextSpec& spec = GlContextSpec{});
+  SdlOffscreenSurface(int32_t width, int32_t height,
+                      const GlContextRequest& request = GlContextRequest{});
   ~SdlOffscreenSurface() override;
   SdlOffscreenSurface(const SdlOffscreenSurface&) = delete;
   SdlOffscreenSurface& operator=(const SdlOffscreenSurface&) = delete;

@@ -42,11 +42,12 @@ SdlHost::~SdlHost() {
   SDL_Quit();
 }
 
-void SdlHost::OpenWindow(const std::string& title, int width, int height, const SurfaceSpec& spec) {
+void SdlHost::OpenWindow(const std::string& title, int width, int height,
+                         const SurfaceRequest& request) {
   Title = title;
-  if (spec.Kind == SurfaceKind::Gl) {
+  if (request.Kind == SurfaceKind::Gl) {
     Win = CreateGlWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_SHOWN, spec.Gl);
+                         SDL_WINDOW_SHOWN, request.Gl);
     return;
   }
   Win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
@@ -54,9 +55,9 @@ void SdlHost::OpenWindow(const std::string& title, int width, int height, const 
   if (!Win) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
 }
 
-std::unique_ptr<Surface> SdlHost::MakeSurface(const SurfaceSpec& spec) {
+std::unique_ptr<Surface> SdlHost::MakeSurface(const SurfaceRequest& request) {
   if (!Win) throw std::runtime_error("SDL: no window");
-  if (spec.Kind == SurfaceKind::Gl) return std::make_unique<SdlGlSurface>(Win, spec.Gl);
+  if (request.Kind == SurfaceKind::Gl) return std::make_unique<SdlGlSurface>(Win, request.Gl);
   return std::make_unique<SdlSurface>(Win);
 }
 

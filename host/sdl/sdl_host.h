@@ -19,14 +19,14 @@ public:
   SdlHost& operator=(const SdlHost&) = delete;
 
   // The program's window: the title, a client area of width x height, centred, made for
-  // the kind of surface the spec names (a GL window asks for RGBA, double buffering, 32-bit
+  // the kind of surface the request names (a GL window asks for RGBA, double buffering, 32-bit
   // colour and depth, and takes the best the platform gives). Throws std::runtime_error
   // when it cannot be made.
   void OpenWindow(const std::string& title, int width, int height,
-                  const SurfaceSpec& spec = SurfaceSpec{});
+                  const SurfaceRequest& request = SurfaceRequest{});
   // The surface of the open window: 8-bit frames through a renderer, or the GL context the
-  // spec asks for. Throws std::runtime_error when it cannot be made.
-  std::unique_ptr<Surface> MakeSurface(const SurfaceSpec& spec);
+  // request asks for. Throws std::runtime_error when it cannot be made.
+  std::unique_ptr<Surface> MakeSurface(const SurfaceRequest& request);
   SDL_Window* Window() const { return Win; }
 
   // The window's client size and position on the desktop.

@@ -32,9 +32,9 @@ protected:
     SetContentRoot(VORLIN_DATA_DIR);
     ResetEditorState();
     Host = std::make_unique<QtHost>();
-    SurfaceSpec spec;
-    if (VORLIN_FORM_GL) spec.Kind = SurfaceKind::Gl;
-    Form = std::make_unique<TScreenForm>(*Host, spec);
+    SurfaceRequest request;
+    if (VORLIN_FORM_GL) request.Kind = SurfaceKind::Gl;
+    Form = std::make_unique<TScreenForm>(*Host, request);
   }
   void TearDown() override {
     Form.reset();

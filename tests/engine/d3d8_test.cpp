@@ -14,7 +14,7 @@ namespace {
 // present showed is the surface's frame.
 class TestWindow : public D3DWindow {
 public:
-  TestWindow(int32_t width, int32_t height) : Screen(width, height, GlContextSpec{3, 3, true}) {}
+  TestWindow(int32_t width, int32_t height) : Screen(width, height, GlContextRequest{3, 3, true}) {}
   bool MakeCurrent() override { return Screen.MakeCurrent(); }
   void ClientSize(int32_t& w, int32_t& h) override { Screen.DrawableSize(w, h); }
   void DesktopSize(int32_t& w, int32_t& h) override { w = 1024, h = 768; }

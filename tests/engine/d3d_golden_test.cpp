@@ -5,5 +5,5 @@
 #include "tests/engine/rgb_golden.h"
 
 TEST(D3DGolden, EverySceneMatchesItsImage) {
-  ExpectRgbGoldenScenes("d3d", GlContextSpec{3, 3, true});
+  ExpectRgbGoldenScenes("d3d", GlContextRequest{3, 3, true});
 }

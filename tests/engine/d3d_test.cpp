@@ -45,7 +45,7 @@ protected:
     for (MeshStuff*& mesh : Meshes) G3DFreeMesh(mesh);
   }
   void Start(int32_t w = 320, int32_t h = 240) {
-    Screen = std::make_unique<SdlOffscreenSurface>(w, h, GlContextSpec{3, 3, true});
+    Screen = std::make_unique<SdlOffscreenSurface>(w, h, GlContextRequest{3, 3, true});
     G3DStart(w, h, G, Screen.get());
     G3DLoadTextureList("TEST.LST", G);
     G3DSetFogColour(G, 0, 0, 0);

@@ -5,5 +5,5 @@
 #include "tests/engine/rgb_golden.h"
 
 TEST(GlGolden, EverySceneMatchesItsImage) {
-  ExpectRgbGoldenScenes("gl", GlContextSpec{});
+  ExpectRgbGoldenScenes("gl", GlContextRequest{});
 }

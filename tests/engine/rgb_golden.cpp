@@ -22,7 +22,7 @@ constexpr double DifferingShare = 0.005;
 
 } // namespace
 
-void ExpectRgbGoldenScenes(const std::string& suffix, const GlContextSpec& spec) {
+void ExpectRgbGoldenScenes(const std::string& suffix, const GlContextRequest& request) {
   TempDir content;
   WriteTestContent(content.Path.string());
   SetContentRoot(content.Path.string());
@@ -34,7 +34,7 @@ void ExpectRgbGoldenScenes(const std::string& suffix, const GlContextSpec& spec)
   for (const fs::path& scene : scenes) {
     SCOPED_TRACE(scene.filename().string());
     RgbImage frame;
-    GlSceneTarget target(frame, spec);
+    GlSceneTarget target(frame, request);
     std::string error;
     ASSERT_TRUE(RunScene(ReadSceneText(scene), target, error)) << error;
     const fs::path golden = fs::path(scene).replace_extension("." + suffix + ".png");

@@ -8,6 +8,6 @@
 
 #include "media/surface.h"
 
-// Runs every golden scene in a context of the spec and checks it against NAME.suffix.png,
+// Runs every golden scene in a context of the request and checks it against NAME.suffix.png,
 // with gtest failures for what differs.
-void ExpectRgbGoldenScenes(const std::string& suffix, const GlContextSpec& spec);
+void ExpectRgbGoldenScenes(const std::string& suffix, const GlContextRequest& request);

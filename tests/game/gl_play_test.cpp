@@ -19,10 +19,10 @@ namespace {
 
 #if VORLIN_PLAY_D3D
 #define VORLIN_PLAY_SUITE D3DGame
-const GlContextSpec PlayContext{3, 3, true};
+const GlContextRequest PlayContext{3, 3, true};
 #else
 #define VORLIN_PLAY_SUITE GlGame
-const GlContextSpec PlayContext{};
+const GlContextRequest PlayContext{};
 #endif
 
 // vorlin-sim, the software build's simulation, as a program: its JSON end state.

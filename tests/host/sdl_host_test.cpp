@@ -138,9 +138,9 @@ void ClearTo(float r, float g, float b) {
 
 // These run on the display the tests get (Xvfb in CI), or SDL's offscreen driver without one.
 TEST(SdlGlSurface, TheOffscreenSurfaceReadsBackThePresentedRectangleTopRowFirst) {
-  for (const GlContextSpec spec : {GlContextSpec{}, GlContextSpec{3, 3, true}}) {
-    SdlOffscreenSurface surface(8, 6, spec);
-    ASSERT_TRUE(surface.MakeCurrent()) << spec.Major;
+  for (const GlContextRequest request : {GlContextRequest{}, GlContextRequest{3, 3, true}}) {
+    SdlOffscreenSurface surface(8, 6, request);
+    ASSERT_TRUE(surface.MakeCurrent()) << request.Major;
     int32_t w = 0, h = 0;
     surface.DrawableSize(w, h);
     EXPECT_EQ(w, 8);
@@ -164,14 +164,14 @@ TEST(SdlGlSurface, TheOffscreenSurfaceReadsBackThePresentedRectangleTopRowFirst)
 
 TEST(SdlGlSurface, AWindowGetsTheContextAndItsDrawableIsTheClientArea) {
   SdlHost host;
-  const SurfaceSpec spec{SurfaceKind::Gl, GlContextSpec{}};
+  const SurfaceRequest request{SurfaceKind::Gl, GlContextRequest{}};
   try {
-    host.OpenWindow("Vorlin", 64, 48, spec);
+    host.OpenWindow("Vorlin", 64, 48, request);
   } catch (const std::exception& e) {
     GTEST_SKIP() << "no OpenGL window here: " << e.what();
   }
   EXPECT_TRUE(SDL_GetWindowFlags(host.Window()) & SDL_WINDOW_OPENGL);
-  std::unique_ptr<Surface> surface = host.MakeSurface(spec);
+  std::unique_ptr<Surface> surface = host.MakeSurface(request);
   ASSERT_TRUE(surface->MakeCurrent());
   int32_t w = 0, h = 0;
   surface->DrawableSize(w, h);
@@ -192,13 +192,13 @@ TEST(SdlGlSurface, AWindowGetsTheContextAndItsDrawableIsTheClientArea) {
 // black round it, and the back-end's scissor and clear colour as they were.
 TEST(SdlGlSurface, AnIndexedFrameIsShownThroughItsPaletteInTheWindow) {
   SdlHost host;
-  const SurfaceSpec spec{SurfaceKind::Gl, GlContextSpec{}};
+  const SurfaceRequest request{SurfaceKind::Gl, GlContextRequest{}};
   try {
-    host.OpenWindow("Vorlin", 8, 4, spec);
+    host.OpenWindow("Vorlin", 8, 4, request);
   } catch (const std::exception& e) {
     GTEST_SKIP() << "no OpenGL window here: " << e.what();
   }
-  std::unique_ptr<Surface> surface = host.MakeSurface(spec);
+  std::unique_ptr<Surface> surface = host.MakeSurface(request);
   ASSERT_TRUE(surface->MakeCurrent());
   const auto gl = [](const char* name) { return SDL_GL_GetProcAddress(name); };
   reinterpret_cast<void(APIENTRY*)(GLenum)>(gl("glEnable"))(GL_SCISSOR_TEST);

@@ -6,15 +6,15 @@
 
 #include "host/sdl/sdl_gl_surface.h"
 
-GlSceneTarget::GlSceneTarget(RgbImage& frame, const GlContextSpec& spec)
-    : Frame(frame), Spec(spec) {}
+GlSceneTarget::GlSceneTarget(RgbImage& frame, const GlContextRequest& request)
+    : Frame(frame), Request(request) {}
 
 GlSceneTarget::~GlSceneTarget() = default;
 
 Surface* GlSceneTarget::Open(int32_t width, int32_t height, std::string& error) {
   try {
     if (!Offscreen)
-      Offscreen = std::make_unique<SdlOffscreenSurface>(width, height, Spec);
+      Offscreen = std::make_unique<SdlOffscreenSurface>(width, height, Request);
     else
       Offscreen->Resize(width, height);
   } catch (const std::exception& e) {

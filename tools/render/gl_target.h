@@ -12,7 +12,7 @@ class SdlOffscreenSurface;
 class GlSceneTarget : public SceneTarget {
 public:
   // The context asked for, and where each shown frame goes.
-  GlSceneTarget(RgbImage& frame, const GlContextSpec& spec = GlContextSpec{});
+  GlSceneTarget(RgbImage& frame, const GlContextRequest& request = GlContextRequest{});
   ~GlSceneTarget() override;
 
   Surface* Open(int32_t width, int32_t height, std::string& error) override;
@@ -20,6 +20,6 @@ public:
 
 private:
   RgbImage& Frame;
-  GlContextSpec Spec;
+  GlContextRequest Request;
   std::unique_ptr<SdlOffscreenSurface> Offscreen;
 };

@@ -19,13 +19,13 @@ const char* const Program = "vorlin-render-d3d";
 const char* const Drawing =
     "Draws SCENE with the Direct3D-style renderer in an offscreen OpenGL 3.3 core context\n"
     "and writes the last frame shown as an RGB PNG.";
-const GlContextSpec Context{3, 3, true};
+const GlContextRequest Context{3, 3, true};
 #elif VORLIN_RENDER_GL
 const char* const Program = "vorlin-render-gl";
 const char* const Drawing =
     "Draws SCENE with the OpenGL renderer in an offscreen context and writes the last\n"
     "frame shown as an RGB PNG.";
-const GlContextSpec Context{};
+const GlContextRequest Context{};
 #else
 const char* const Program = "vorlin-render";
 const char* const Drawing =
