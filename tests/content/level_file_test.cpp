@@ -204,7 +204,7 @@ TEST(ReadLevel, ARefusedFileLeavesTheLevelAsItWasAndSaysSo) {
   ASSERT_TRUE(ReadLevel(dir / "good.lev", "High", content.G));
   Level.MoverLast = 5;
   auto bad = MakeLevelBytes(4, 4, 4, {}, 0);
-  bad.resize(bad.size() - 2);
+  bad.erase(bad.end() - 2, bad.end());
   WriteBytes(dir / "bad.lev", bad);
 
   EXPECT_FALSE(ReadLevel(dir / "bad.lev", "High", content.G));
