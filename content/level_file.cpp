@@ -14,6 +14,7 @@
 #include "media/files.h"
 #include "media/host.h"
 #include "world/hero.h"
+#include "world/objects.h"
 #include "world/sentries.h"
 
 namespace {
@@ -348,6 +349,7 @@ bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g,
     ForgetFogColour();
     ApplyFogColour(Level.FogRed, Level.FogGreen, Level.FogBlue, g);
   }
+  RestartObjects(GetTick());
   RecountLingots(Level);
   return true;
 }

@@ -77,6 +77,14 @@ void StepObjects(int32_t now) {
   for (BlocStuff& o : Level.Blocs) StepDefinition(o, now);
 }
 
+void RestartObjects(int32_t now) {
+  for (BlocStuff& o : Level.Blocs) {
+    o.Frame = o.PrevFrame = 0;
+    o.LoopDue = true;
+    o.LoopTick = now;
+  }
+}
+
 void StartAnim(int32_t x, int32_t y, int32_t z, int32_t final, int32_t anim) {
   int32_t slot = ListSlots - 1;
   while (slot >= 0 && Level.Anims[slot].Active) --slot;

@@ -14,6 +14,9 @@ inline float CellCentre(int32_t cell) {
 // Object definitions: loop-sound timing (LoopDue) and the frame animation shared by every
 // cell holding the object; now is the tick read at the start of the world update.
 void StepObjects(int32_t now);
+// Every object definition back at its first frame, its loop sound due: how a level starts,
+// whichever level was played before with the same bank.
+void RestartObjects(int32_t now);
 
 // Plays object anim's frames in the cell (empty meanwhile), then writes final there. With
 // no free slot final is written at once.

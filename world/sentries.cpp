@@ -66,6 +66,9 @@ void InitSentries() {
     s.GoalY = s.Y;
     s.GoalZ = s.Z;
     s.Mode = 0;
+    // The last move of the level played before must not decide the first frame's mode.
+    s.Spread = 0;
+    s.Stuck = false;
   }
 }
 

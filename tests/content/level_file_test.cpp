@@ -244,6 +244,28 @@ TEST(ReadLevel, ResetsTheListsAndRecountsIngots) {
   Level.Blocs[3] = BlocStuff{};
 }
 
+// A level read after another has been played starts as it does in a new process: the
+// sentries' last move and the objects' animations are not carried over from the level
+// before, even when both use the same bank.
+TEST(ReadLevel, StartsFromTheSameStateAfterAnotherLevel) {
+  HeadlessHost host;
+  TestContentFolder content;
+  const TempDir& dir = content.Dir;
+  WriteBytes(dir / "l.lev", MakeLevelBytes(3, 3, 3, {{256, 256, 256, 100}}, 1));
+  ASSERT_TRUE(ReadLevel(dir / "l.lev", "High", content.G));
+  for (BlocStuff& b : Level.Blocs) b.Frame = b.PrevFrame = 0.5f, b.LoopDue = false;
+  Level.Sentries[1].Spread = 700;
+  Level.Sentries[1].Stuck = true;
+  ASSERT_TRUE(ReadLevel(dir / "l.lev", "High", content.G));
+  for (const BlocStuff& b : Level.Blocs) {
+    EXPECT_EQ(b.Frame, 0);
+    EXPECT_EQ(b.PrevFrame, 0);
+    EXPECT_TRUE(b.LoopDue);
+  }
+  EXPECT_EQ(Level.Sentries[1].Spread, 0);
+  EXPECT_FALSE(Level.Sentries[1].Stuck);
+}
+
 TEST(LevelFile, ScriptNameReplacesTheLastThreeCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"LEVEL/castle.lev", "LEVEL/castle.scp"},
