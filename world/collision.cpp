@@ -31,9 +31,10 @@ bool LocatePoint(double px, double py, double pz, PointCell& c) {
   return true;
 }
 
+// o is the point's cell already shaped by CellShape.
 bool InShape(const PointCell& c, const BlocStuff& o, int32_t lower) {
   if (o.XMin > c.LX || c.LX > o.XMax || o.ZMin > c.LZ || c.LZ > o.ZMax) return false;
-  const int32_t top = CellTop(c.X, c.Y, c.Z, c.LZ, c.LX);
+  const int32_t top = ShapeTop(o, c.LZ, c.LX);
   return o.YMin - lower <= c.LY && c.LY <= top - lower;
 }
 
@@ -50,7 +51,10 @@ uint16_t BlocIndex(int32_t bloc) {
 }
 
 int32_t TopHeight(int32_t bloc, double lz, double lx) {
-  const BlocStuff& o = BlocAt(bloc);
+  return ShapeTop(BlocAt(bloc), lz, lx);
+}
+
+int32_t ShapeTop(const BlocStuff& o, double lz, double lx) {
   if (o.Empty) return 512;
   const int32_t g = Trunc(Lerp(lz, o.ZMin, o.ZMax, o.YMax2, o.YMax3));
   const int32_t r = Trunc(Lerp(lz, o.ZMin, o.ZMax, o.YMax1, o.YMax4));
@@ -60,7 +64,7 @@ int32_t TopHeight(int32_t bloc, double lz, double lx) {
 BlocStuff& CellShape(int32_t x, int32_t y, int32_t z) {
   const uint16_t bloc = GetCell(Level, x, y, z);
   BlocStuff& o = BlocAt(bloc);
-  if (o.Cube && bloc < BlocCount) ShapeCube(x, y, z);
+  if (o.Cube && bloc < BlocCount) ShapeCubeBox(x, y, z);
   return o;
 }
 

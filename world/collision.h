@@ -21,8 +21,10 @@ uint16_t BlocIndex(int32_t bloc);
 // interpolated over the footprint; 512 for an empty object. A footprint of zero width or
 // depth is flat along that axis at its low edge, so it never divides by zero.
 int32_t TopHeight(int32_t bloc, double lz, double lx);
-// The object of a cell with its shape for that cell (cube objects are deformed by the
-// stretch around the cell first).
+// The same for a definition in hand, such as a cell's shape from CellShape.
+int32_t ShapeTop(const BlocStuff& o, double lz, double lx);
+// The object of a cell with its shape for that cell (a cube object's collision box is
+// deformed by the stretch around the cell first; the face meshes are left alone).
 BlocStuff& CellShape(int32_t x, int32_t y, int32_t z);
 // The top of the cell's shape at a cell-local point; 512 for an empty object.
 int32_t CellTop(int32_t x, int32_t y, int32_t z, double lz, double lx);

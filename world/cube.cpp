@@ -75,16 +75,35 @@ void ResetFaceMeshes() {
   }
 }
 
+namespace {
+
+// The heights of a cube cell's corners, indexed [high x][high z], relative to its centre.
+struct CubeCorners {
+  int32_t Top[2][2], Bottom[2][2];
+};
+
+CubeCorners CornersOf(int32_t a, int32_t b, int32_t c) {
+  return {{{256 - StretchUnits(a - 1, b, c - 1), 256 - StretchUnits(a - 1, b, c)},
+           {256 - StretchUnits(a, b, c - 1), 256 - StretchUnits(a, b, c)}},
+          {{StretchUnits(a - 1, b - 1, c - 1) - 256, StretchUnits(a - 1, b - 1, c) - 256},
+           {StretchUnits(a, b - 1, c - 1) - 256, StretchUnits(a, b - 1, c) - 256}}};
+}
+
+void SetCubeBox(BlocStuff& o, const CubeCorners& k) {
+  o.YMax1 = k.Top[0][0] + 256;
+  o.YMax2 = k.Top[1][0] + 256;
+  o.YMax3 = k.Top[1][1] + 256;
+  o.YMax4 = k.Top[0][1] + 256;
+  o.YMin = DivTrunc(k.Bottom[0][0] + k.Bottom[1][0] + k.Bottom[0][1] + k.Bottom[1][1], 4) + 256;
+}
+
+} // namespace
+
 void ShapeCube(int32_t a, int32_t b, int32_t c) {
   const uint16_t bloc = GetCell(Level, a, b, c);
   BlocStuff& o = BlocAt(bloc);
   if (!o.Cube || bloc >= BlocCount) return;
-  // Corners indexed [high x][high z].
-  const int32_t top[2][2] = {{256 - StretchUnits(a - 1, b, c - 1), 256 - StretchUnits(a - 1, b, c)},
-                             {256 - StretchUnits(a, b, c - 1), 256 - StretchUnits(a, b, c)}};
-  const int32_t bottom[2][2] = {
-      {StretchUnits(a - 1, b - 1, c - 1) - 256, StretchUnits(a - 1, b - 1, c) - 256},
-      {StretchUnits(a, b - 1, c - 1) - 256, StretchUnits(a, b - 1, c) - 256}};
+  const CubeCorners k = CornersOf(a, b, c);
   // The table, not the mesh, says which corner a vertex is: the mesh holds the last
   // cell's deformation.
   for (int f = 0; f < 6; ++f) {
@@ -93,12 +112,15 @@ void ShapeCube(int32_t a, int32_t b, int32_t c) {
     for (int v = 0; v <= mesh->LastVertex && v < 4; ++v) {
       const int32_t* corner = FaceTable[f].V[v];
       const int hx = corner[0] > 0, hz = corner[2] > 0;
-      mesh->Y[v] = corner[1] > 0 ? top[hx][hz] : bottom[hx][hz];
+      mesh->Y[v] = corner[1] > 0 ? k.Top[hx][hz] : k.Bottom[hx][hz];
     }
   }
-  o.YMax1 = top[0][0] + 256;
-  o.YMax2 = top[1][0] + 256;
-  o.YMax3 = top[1][1] + 256;
-  o.YMax4 = top[0][1] + 256;
-  o.YMin = DivTrunc(bottom[0][0] + bottom[1][0] + bottom[0][1] + bottom[1][1], 4) + 256;
+  SetCubeBox(o, k);
+}
+
+void ShapeCubeBox(int32_t a, int32_t b, int32_t c) {
+  const uint16_t bloc = GetCell(Level, a, b, c);
+  BlocStuff& o = BlocAt(bloc);
+  if (!o.Cube || bloc >= BlocCount) return;
+  SetCubeBox(o, CornersOf(a, b, c));
 }

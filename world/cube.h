@@ -14,3 +14,6 @@ void ResetFaceMeshes();
 // into the six face meshes and into the shared definition's collision box (YMin and the
 // four corner heights). Nothing for any other cell.
 void ShapeCube(int32_t x, int32_t y, int32_t z);
+// The same deformation of the definition's collision box alone, leaving the face meshes as
+// they are: what collision needs, since drawing shapes or resets the meshes before use.
+void ShapeCubeBox(int32_t x, int32_t y, int32_t z);

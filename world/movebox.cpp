@@ -2,6 +2,7 @@
 #include "world/movebox.h"
 
 #include <algorithm>
+#include <span>
 
 #include "media/numbers.h"
 #include "world/collision.h"
@@ -55,7 +56,8 @@ bool CollideMovers(float x, float& y, float z, int32_t s, int32_t hh, int32_t hw
   bool touched = false;
   float bestY = y;
   Reach reach(x, y, z, hh, hw, dx, dy, dz);
-  for (int32_t i = 0; i <= Level.MoverLast && i < ListSlots; ++i) {
+  const int32_t last = std::min(Level.MoverLast, ListSlots - 1);
+  for (int32_t i = 0; i <= last; ++i) {
     const MoverStuff& m = Level.Movers[i];
     // A mover sharing a coordinate exactly with the box is the box itself.
     if (m.X == x || m.Y == y || m.Z == z) continue;
@@ -111,8 +113,9 @@ struct Axis {
   double UMax(const BlocStuff& o) const { return AlongX ? o.XMax : o.ZMax; }
   double WMin(const BlocStuff& o) const { return AlongX ? o.ZMin : o.XMin; }
   double WMax(const BlocStuff& o) const { return AlongX ? o.ZMax : o.XMax; }
-  int32_t Top(int32_t cu, int32_t cy, int32_t cw, double lu, double lw) const {
-    return AlongX ? CellTop(cu, cy, cw, lw, lu) : CellTop(cw, cy, cu, lu, lw);
+  // The top of a shape from CellShape at the cell-local point (lu, lw).
+  int32_t Top(const BlocStuff& o, double lu, double lw) const {
+    return AlongX ? ShapeTop(o, lw, lu) : ShapeTop(o, lu, lw);
   }
   bool Probe(int32_t s, double u, double y, double w) const {
     return AlongX ? PointInSolidLowered(s, u, y, w) : PointInSolidLowered(s, w, y, u);
@@ -128,8 +131,10 @@ void MoveAcross(const Axis& axis, float& u, float y, float w, int32_t s, int32_t
   const double lw = double(w) - Cell * cw;
   const double f = du > 0 ? double(u) + du + hw : double(u) + du - hw;
   const int32_t n = CellIndexOf(f);
+  // A move that stays in its column probes it once: a second pass over the same shapes
+  // could shorten du no further and writes the same shapes again.
   const int32_t columns[2] = {cu, n};
-  for (int32_t column : columns) {
+  for (int32_t column : std::span(columns, n == cu ? 1 : 2)) {
     const double lu = double(u) - Cell * column;
     for (int b = -1; b <= 1; ++b)
       for (int k = -1; k <= 1; ++k) {
@@ -140,8 +145,8 @@ void MoveAcross(const Axis& axis, float& u, float y, float w, int32_t s, int32_t
         const BlocStuff& o = CellShape(gx, pointRow, gz);
         if (!o.Collision) continue;
         if (axis.WMin(o) > lw + hw || axis.WMax(o) < lw - hw) continue;
-        if (CellBottom(gx, pointRow, gz, s) > ly + hh) continue;
-        if (ly - hh > axis.Top(column, pointRow, cellW, lu, lpw) - s) continue;
+        if (o.YMin - s > ly + hh) continue;
+        if (ly - hh > axis.Top(o, lu, lpw) - s) continue;
         const double umin = axis.UMin(o), umax = axis.UMax(o);
         if (du > 0) {
           const double face = lu + hw;
@@ -170,8 +175,9 @@ bool MoveVertical(float x, float& y, float z, int32_t hh, int32_t hw, float dy) 
   const double lx = double(x) - Cell * cx, lz = double(z) - Cell * cz;
   bool stopped = false;
 
+  // As across: one row probed once.
   const int32_t rows[2] = {cy, n};
-  for (int32_t row : rows) {
+  for (int32_t row : std::span(rows, n == cy ? 1 : 2)) {
     const double ly = double(y) - Cell * row;
     for (int a = -1; a <= 1; ++a)
       for (int k = -1; k <= 1; ++k) {
@@ -181,7 +187,7 @@ bool MoveVertical(float x, float& y, float z, int32_t hh, int32_t hw, float dy) 
         const BlocStuff& o = CellShape(gx, row, gz);
         if (!o.Collision) continue;
         if (o.ZMin > lz + hw || o.ZMax < lz - hw || o.XMin > lx + hw || o.XMax < lx - hw) continue;
-        const int32_t t = CellTop(gx, row, gz, lpz, lpx);
+        const int32_t t = ShapeTop(o, lpz, lpx);
         if (!rising) {
           const double bottom = ly - hh;
           if (t <= bottom && bottom + dy <= o.YMin && dy < t - bottom) dy = float(t - bottom);

@@ -76,7 +76,7 @@ bool LineOfSight(int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by, int
   const int64_t dx = int64_t{bx} - ax, dy = int64_t{by} - ay, dz = int64_t{bz} - az;
   int64_t n = std::max({std::llabs(dx), std::llabs(dy), std::llabs(dz)});
   if (n < 2) return true;
-  n = std::min<int64_t>(n, 16);
+  if (n >= 16) return false; // sight ends at 15 cells, whatever lies between
   for (int64_t s = 1; s <= n; ++s) {
     // Each axis as a real division, rounded.
     const int32_t x = Rounded(ax + static_cast<double>(s * dx) / n);
@@ -85,7 +85,7 @@ bool LineOfSight(int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by, int
     const BlocStuff& b = BlocAt(GetCell(Level, x, y, z));
     if (!b.Empty && !b.Ladder && !b.Lingot) return false;
   }
-  return n <= 15;
+  return true;
 }
 
 bool SentrySees(const SentryStuff& s, int32_t cx, int32_t cy, int32_t cz) {

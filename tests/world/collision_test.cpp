@@ -83,6 +83,11 @@ TEST_F(Collision, ShapeCubeFollowsTheStretchAroundEachCorner) {
   ResetFaceMeshes();
   EXPECT_EQ(Level.FaceMeshes[4]->Y[0], 256);
   EXPECT_EQ(Level.FaceMeshes[5]->Y[2], -256);
+  // Collision shapes the box alone: the meshes keep what drawing last gave them.
+  EXPECT_EQ(CellTop(1, 1, 1, 511, 511), 256);
+  EXPECT_EQ(o.YMin, (51 - 256 - 256 * 3) / 4 + 256);
+  EXPECT_EQ(Level.FaceMeshes[4]->Y[0], 256);
+  EXPECT_EQ(Level.FaceMeshes[5]->Y[2], -256);
   for (MeshStuff*& m : Level.FaceMeshes) G3DFreeMesh(m);
 }
 
