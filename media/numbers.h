@@ -16,15 +16,17 @@ inline int32_t Trunc(double value) {
 // Exact whatever the processor's rounding mode: the fraction left by truncation is exact.
 inline int32_t Rounded(double value) {
   if (!(value > -4294967296.0 && value < 4294967296.0)) return Saturated(value);
-  int64_t whole = static_cast<int64_t>(value);
+  const int64_t whole = static_cast<int64_t>(value);
   const double fraction = value - static_cast<double>(whole);
-  if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0))
-    ++whole;
-  else if (fraction < -0.5 || (fraction == -0.5 && (whole & 1) != 0))
-    --whole;
-  if (whole > 2147483647) return 2147483647;
-  if (whole < -2147483647 - 1) return -2147483647 - 1;
-  return static_cast<int32_t>(whole);
+  // Flags added as numbers rather than tested: the fraction is as likely above a half as
+  // below, so a branch on it would be mispredicted half the time.
+  const int64_t odd = whole & 1;
+  const int64_t up = int64_t{fraction > 0.5} | (int64_t{fraction == 0.5} & odd);
+  const int64_t down = int64_t{fraction < -0.5} | (int64_t{fraction == -0.5} & odd);
+  const int64_t r = whole + up - down;
+  if (r > 2147483647) return 2147483647;
+  if (r < -2147483647 - 1) return -2147483647 - 1;
+  return static_cast<int32_t>(r);
 }
 // Integer division toward zero; division by zero gives 0 and INT32_MIN / -1 saturates.
 int32_t DivTrunc(int32_t a, int32_t b);

@@ -28,7 +28,15 @@ struct Span {
   int32_t Scale;              // the texel divisor: the axis's normal component x NormScale
   bool ScaleByDivisor;        // Scale is neither 0 nor -1, so ScaleDivisor divides by it
   Divisor ScaleDivisor;       // ... through a multiplication
-  const SpanColumns* Columns; // view x per screen column, divisors per segment length
+  const SpanColumns* Columns; // view x per screen column, view y per row, length divisors
+  // The row filler for the face's kind of texel writes.
+  bool (*Row)(const Span&, uint8_t* row, int32_t y, int32_t left, int32_t right);
+};
+
+// The terms of the perspective division that one row shares: its view y, and the plane's
+// denominator without the column's term.
+struct RowTerms {
+  int32_t Vy, Den;
 };
 
 int32_t Cross(const Span& s, const int32_t a[3], const int32_t b[3]) {
@@ -46,13 +54,12 @@ int32_t Cross(const Span& s, const int32_t a[3], const int32_t b[3]) {
 // arithmetic fails (the rest of the half-triangle is then abandoned). The perspective
 // division is the only one: the view x comes from the column table and the texel scale
 // divides through a multiplication, both exact.
-bool TexelAt(const Span& s, int32_t x, int32_t vy, int32_t& u, int32_t& v) {
-  if (!s.Columns->Valid) return false; // FocalX 0: every view x divides by zero
+inline bool TexelAt(const Span& s, const RowTerms& r, int32_t x, int32_t& u, int32_t& v) {
   const int32_t vx = s.Columns->Vx[x];
-  const int32_t den = WAdd(WMul(s.Nez, 256), WAdd(WMul(vx, s.Nex), WMul(vy, s.Ney)));
+  const int32_t den = WAdd(r.Den, WMul(vx, s.Nex)); // wrapped sums add in any order
   int32_t z = 0;
   if (!Divide(s.D, den, z)) return false;
-  const int32_t q[3] = {WSub(WMul(z, vx) >> 8, s.P1[0]), WSub(WMul(z, vy) >> 8, s.P1[1]),
+  const int32_t q[3] = {WSub(WMul(z, vx) >> 8, s.P1[0]), WSub(WMul(z, r.Vy) >> 8, s.P1[1]),
                         WSub(z, s.P1[2])};
   const int32_t a = Cross(s, q, s.E2), b = Cross(s, s.E1, q);
   if (s.ScaleByDivisor) {
@@ -78,38 +85,36 @@ void SegmentPixels(const Span& s, uint8_t* pixel, int32_t length, int32_t us, in
                    int32_t du, int32_t dv) {
   const uint8_t* image = s.Image;
   const uint8_t* shade = s.Shade;
-  int32_t su = 0, sv = 0; // k x du and k x dv for the k-th pixel
-  for (int32_t k = 0; k < length; ++k, su += du, sv += dv) {
-    const int32_t u = us + (su >> 8), v = (vs + (sv >> 8)) & 255;
-    const uint8_t texel = image[(v * ImageSide + u) & (ImageBytes - 1)];
+  // u = us + (k du >> 8) is (256 us + k du) >> 8, since 256 us is whole in 8.8; likewise v,
+  // whose wrap at 256 the image's own wrap at 128 rows takes care of.
+  int32_t uu = us * 256, vv = vs * 256;
+  for (int32_t k = 0; k < length; ++k, uu += du, vv += dv) {
+    const uint8_t texel = image[((vv >> 8) * ImageSide + (uu >> 8)) & (ImageBytes - 1)];
     if (Keyed && texel == 0) continue;
     const uint8_t colour = shade[texel];
     pixel[k] = Blended ? s.Blend[colour * 256 + pixel[k]] : colour;
   }
 }
 
-using SegmentFiller = void (*)(const Span&, uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
-
-SegmentFiller ChooseSegmentFiller(const Span& s) {
-  if (s.Keyed) return s.Level == 0 ? SegmentPixels<true, false> : SegmentPixels<true, true>;
-  return s.Level == 0 ? SegmentPixels<false, false> : SegmentPixels<false, true>;
-}
-
-// One textured row from left up to (not including) right; false to abandon the half.
+// One textured row from left up to (not including) right; false to abandon the half (a
+// focal length of 0 divides every view x or y by zero).
+template <bool Keyed, bool Blended>
 bool TexturedRow(const Span& s, uint8_t* row, int32_t y, int32_t left, int32_t right) {
-  const G3DStuff& g = *s.G;
-  int32_t vy = 0, us = 0, vs = 0;
-  if (!Divide(WMul(g.CentreY - y, 256), g.FocalY, vy)) return false;
-  if (!TexelAt(s, left, vy, us, vs)) return false;
+  const SpanColumns& c = *s.Columns;
+  if (!c.RowsValid || !c.Valid) return false;
+  const int32_t vy = c.Vy[y];
+  const RowTerms terms{vy, WAdd(WMul(s.Nez, 256), WMul(vy, s.Ney))};
+  int32_t us = 0, vs = 0;
+  if (!TexelAt(s, terms, left, us, vs)) return false;
   us = std::clamp(us, 0, 126);
   vs = std::clamp(vs, 0, 127);
-  const SegmentFiller fill = ChooseSegmentFiller(s);
+  const int32_t step = s.G->SpanStep;
   for (int32_t x = left;;) {
-    int32_t end = x + g.SpanStep;
+    int32_t end = x + step;
     const bool last = end >= right;
     if (last) end = right;
     int32_t ue = 0, ve = 0;
-    if (!TexelAt(s, end, vy, ue, ve)) return false;
+    if (!TexelAt(s, terms, end, ue, ve)) return false;
     ue = std::clamp(ue, 0, 127);
     ve = std::clamp(ve, 0, 127);
     const int32_t length = end - x;
@@ -117,9 +122,9 @@ bool TexturedRow(const Span& s, uint8_t* row, int32_t y, int32_t left, int32_t r
       Put(s, row + x, s.Image[vs * ImageSide + us]);
       return true;
     }
-    const Divisor& byLength = s.Columns->Lengths[length];
+    const Divisor& byLength = c.Lengths[length];
     const int32_t du = byLength.Quotient((ue - us) << 8), dv = byLength.Quotient((ve - vs) << 8);
-    fill(s, row + x, length, us, vs, du, dv);
+    SegmentPixels<Keyed, Blended>(s, row + x, length, us, vs, du, dv);
     if (last) return true;
     x = end, us = ue, vs = ve;
   }
@@ -135,9 +140,15 @@ void FlatRow(const Span& s, uint8_t* row, int32_t left, int32_t right) {
 
 // x of an edge through (x0, y0) at row y. A corner far off screen gives slopes near 2^46,
 // so the product is taken wide and the result held to a range that still clips right.
-int64_t EdgeX(int64_t y, int64_t y0, int64_t slope, int64_t x0) {
-  const __int128 x = static_cast<__int128>(y - y0) * slope / 16384 + x0;
+inline int64_t EdgeX(int64_t y, int64_t y0, int64_t slope, int64_t x0) {
   constexpr int64_t limit = int64_t{1} << 40;
+  const int64_t dy = y - y0;
+  constexpr int64_t narrow = int64_t{1} << 30;
+  if (dy > -narrow && dy < narrow && slope > -(narrow << 2) && slope < (narrow << 2)) {
+    const int64_t x = dy * slope / 16384 + x0; // the product stays below 2^62
+    return x < -limit ? -limit : (x > limit ? limit : x);
+  }
+  const __int128 x = static_cast<__int128>(dy) * slope / 16384 + x0;
   return static_cast<int64_t>(x < -limit ? -limit : (x > limit ? limit : x));
 }
 
@@ -156,7 +167,7 @@ void DrawHalf(const Span& s, int32_t from, int32_t to, int64_t xm, int64_t ym, i
     uint8_t* row = s.Bitmap + static_cast<size_t>(g.ViewHeight - y) * g.Width;
     if (s.Flat) {
       FlatRow(s, row, static_cast<int32_t>(left), static_cast<int32_t>(right));
-    } else if (!TexturedRow(s, row, y, static_cast<int32_t>(left), static_cast<int32_t>(right))) {
+    } else if (!s.Row(s, row, y, static_cast<int32_t>(left), static_cast<int32_t>(right))) {
       return;
     }
   }
@@ -174,13 +185,21 @@ const uint8_t* FaceImage(G3DStuff& g, const SoftFace& f) {
 const SpanColumns& PrepareSpanColumns(G3DStuff& g) {
   SpanColumns& c = g.Back->Columns;
   if (c.CentreX == g.CentreX && c.FocalX == g.FocalX && c.Width == g.Width &&
-      c.SpanStep == g.SpanStep)
+      c.SpanStep == g.SpanStep && c.CentreY == g.CentreY && c.FocalY == g.FocalY &&
+      c.ViewHeight == g.ViewHeight)
     return c;
   c.CentreX = g.CentreX;
   c.FocalX = g.FocalX;
   c.Width = g.Width;
   c.SpanStep = g.SpanStep;
+  c.CentreY = g.CentreY;
+  c.FocalY = g.FocalY;
+  c.ViewHeight = g.ViewHeight;
   c.Valid = g.FocalX != 0;
+  c.RowsValid = g.FocalY != 0;
+  c.Vy.assign(static_cast<size_t>(g.ViewHeight) + 1, 0);
+  if (c.RowsValid)
+    for (int32_t y = 0; y <= g.ViewHeight; ++y) Divide(WMul(g.CentreY - y, 256), g.FocalY, c.Vy[y]);
   c.Vx.assign(static_cast<size_t>(std::max(g.Width, 0)), 0);
   if (c.Valid)
     for (int32_t x = 0; x < g.Width; ++x) Divide(WMul(x - g.CentreX, 256), g.FocalX, c.Vx[x]);
@@ -238,6 +257,10 @@ void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
     s.ScaleByDivisor = s.Scale != 0 && s.Scale != -1;
     if (s.ScaleByDivisor) s.ScaleDivisor = Divisor(s.Scale);
     s.Columns = &PrepareSpanColumns(g);
+    if (s.Keyed)
+      s.Row = s.Level == 0 ? TexturedRow<true, false> : TexturedRow<true, true>;
+    else
+      s.Row = s.Level == 0 ? TexturedRow<false, false> : TexturedRow<false, true>;
   }
 
   // Screen points top to bottom.

@@ -48,12 +48,15 @@ struct Divisor {
   }
 };
 
-// What the span filler reads per screen column and per segment length instead of dividing:
-// made again whenever the view's centre, focal length or span step changes.
+// What the span filler reads per screen column, per row and per segment length instead of
+// dividing: made again whenever the view's centre, focal lengths, size or span step changes.
 struct SpanColumns {
   int32_t CentreX = -1, FocalX = -1, Width = -1, SpanStep = -1;
+  int32_t CentreY = -1, FocalY = -1, ViewHeight = -1;
   bool Valid = false;           // FocalX is not 0
+  bool RowsValid = false;       // FocalY is not 0
   std::vector<int32_t> Vx;      // ((x - CentreX) << 8) / FocalX for x in 0..Width - 1
+  std::vector<int32_t> Vy;      // ((CentreY - y) << 8) / FocalY for y in 0..ViewHeight
   std::vector<Divisor> Lengths; // a divisor for every segment length 0..SpanStep
 };
 
