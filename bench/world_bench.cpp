@@ -1,5 +1,6 @@
 // Speed of the world: one step of the stress level, reading levels of 100 and 200 cells a
-// side, and the game's first load of a level with and without the blend table's cache.
+// side, the search for uncovered sensors, and the game's first load of a level with and
+// without the blend table's cache.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -17,6 +18,7 @@
 #include "world/draw.h"
 #include "world/hero.h"
 #include "world/level.h"
+#include "world/objects.h"
 #include "world/sentries.h"
 
 namespace {
@@ -59,6 +61,15 @@ void LevelLoad(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(Level.Cells.size());
 }
 BENCHMARK(LevelLoad)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The search the landing of a block key makes for uncovered sensors, over a whole stress
+// level: the worst case, a sensor object that no cell holds.
+void SensorScan(benchmark::State& state) {
+  StartBenchGame(StressLevel(static_cast<int32_t>(state.range(0))), 640, 480);
+  for (auto _ : state) benchmark::DoNotOptimize(SensorsCovered(BlocCount - 1));
+  state.counters["cells"] = static_cast<double>(Level.Cells.size());
+}
+BENCHMARK(SensorScan)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // A copy of the default content whose blend cache a benchmark may remove, with the user's
 // cache folder pointed inside it.

@@ -1,5 +1,7 @@
 // Blocks that fall, slide or move on a script's order, and the block keys they carry.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "media/frame_clock.h"
 #include "media/host.h"
@@ -123,13 +125,50 @@ void FinishMover(int32_t i) {
   --Level.MoverLast;
 }
 
+namespace {
+
+// Whether the cell at index i of the grid holds a key of the sensor in the cell above it
+// (a cell above the grid holds object 0).
+bool KeyAbove(const std::vector<uint16_t>& cells, size_t i, int32_t sensor) {
+  const size_t layer = size_t(Level.SizeX) * size_t(Level.SizeY);
+  const bool top = i % layer >= layer - size_t(Level.SizeX);
+  const BlocStuff& above = BlocAt(top ? 0 : cells[i + size_t(Level.SizeX)]);
+  return above.BlockKey && above.BlockKeySensor == sensor;
+}
+
+} // namespace
+
 bool SensorsCovered(int32_t sensor) {
-  for (int32_t z = 0; z < Level.SizeZ; ++z)
-    for (int32_t y = 0; y < Level.SizeY; ++y)
-      for (int32_t x = 0; x < Level.SizeX; ++x) {
-        if (GetCell(Level, x, y, z) != sensor) continue;
-        const BlocStuff& above = BlocAt(GetCell(Level, x, y + 1, z));
-        if (!above.BlockKey || above.BlockKeySensor != sensor) return false;
-      }
+  const std::vector<uint16_t>& cells = Level.Cells;
+  const size_t n = size_t(Level.SizeX) * size_t(Level.SizeY) * size_t(Level.SizeZ);
+  if (Level.SizeX <= 0 || Level.SizeY <= 0 || Level.SizeZ <= 0) return true;
+  if (sensor < 0 || sensor > 65535) return true; // no cell can hold it
+  if (cells.size() != n) {
+    // A grid shorter than its sizes reads 0 beyond its end: cell by cell.
+    for (int32_t z = 0; z < Level.SizeZ; ++z)
+      for (int32_t y = 0; y < Level.SizeY; ++y)
+        for (int32_t x = 0; x < Level.SizeX; ++x) {
+          if (GetCell(Level, x, y, z) != sensor) continue;
+          const BlocStuff& above = BlocAt(GetCell(Level, x, y + 1, z));
+          if (!above.BlockKey || above.BlockKeySensor != sensor) return false;
+        }
+    return true;
+  }
+  // The grid read in its own order, a block of cells at a time: a block is looked into only
+  // when it holds the sensor, and the test of a block has no early exit, so it vectorises.
+  const uint16_t wanted = static_cast<uint16_t>(sensor);
+  constexpr size_t Block = 64;
+  size_t i = 0;
+  for (; i + Block <= n; i += Block) {
+    const uint16_t* block = cells.data() + i;
+    uint16_t nearest = 0xFFFF; // 0 when some cell is the sensor
+    for (size_t k = 0; k < Block; ++k)
+      nearest = std::min(nearest, static_cast<uint16_t>(block[k] ^ wanted));
+    if (nearest != 0) continue;
+    for (size_t k = 0; k < Block; ++k)
+      if (cells[i + k] == wanted && !KeyAbove(cells, i + k, sensor)) return false;
+  }
+  for (; i < n; ++i)
+    if (cells[i] == wanted && !KeyAbove(cells, i, sensor)) return false;
   return true;
 }

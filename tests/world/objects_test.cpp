@@ -211,6 +211,26 @@ TEST_F(ObjectsTest, TheLastSensorCoveredOpensItsDoor) {
   EXPECT_FALSE(SensorsCovered(Sensor));
 }
 
+TEST_F(ObjectsTest, SensorsAreFoundAnywhereInTheGrid) {
+  // The far corner and the last cell of the grid; a sensor on the top row has nothing
+  // above it inside the grid, so nothing covers it.
+  struct Case {
+    int32_t x, y, z;
+  };
+  for (const Case& c : {Case{4, 0, 5}, Case{0, 2, 5}, Case{4, 3, 5}, Case{0, 0, 0}}) {
+    SetCell(Level, c.x, c.y, c.z, Sensor);
+    EXPECT_FALSE(SensorsCovered(Sensor)) << c.x << "," << c.y << "," << c.z;
+    if (c.y < 3) {
+      SetCell(Level, c.x, c.y + 1, c.z, Key);
+      EXPECT_TRUE(SensorsCovered(Sensor)) << c.x << "," << c.y << "," << c.z;
+      SetCell(Level, c.x, c.y + 1, c.z, 0);
+    }
+    SetCell(Level, c.x, c.y, c.z, 0);
+  }
+  EXPECT_TRUE(SensorsCovered(-1));
+  EXPECT_TRUE(SensorsCovered(70000));
+}
+
 TEST_F(ObjectsTest, TheLastIngotOpensItsDoor) {
   SetCell(Level, 2, 1, 1, Ingot);
   SetCell(Level, 3, 1, 1, Ingot);
