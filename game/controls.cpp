@@ -108,11 +108,16 @@ void MenuKeys() {
     switch (OptionsRow) {
     case 0:
       OptionsOpen = false;
-      if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size() &&
-          StartLevel(LevelList.Names[p.LevelIndex]))
+      if (!CurrentLevelName().empty() && StartLevel(CurrentLevelName()))
         ShowStatus("LEVEL RESTARTED");
       break;
     case 1:
+      // A level played on its own is no place in the list a saved game could hold.
+      if (!PlayFile.empty()) {
+        OptionsOpen = false;
+        ShowStatus("NO SAVED GAME IN A TEST PLAY");
+        break;
+      }
       LoadGame(SettingsPath(), static_cast<int32_t>(LevelList.Names.size()), p.LevelIndex, p.Lives);
       OptionsOpen = false;
       if (static_cast<size_t>(p.LevelIndex) < LevelList.Names.size() &&
@@ -122,7 +127,9 @@ void MenuKeys() {
     case 2:
       // A save that did not reach the disk (read-only folder, full disk) must not be taken
       // for one that did.
-      ShowStatus(SaveGame(SettingsPath(), p.LevelIndex, p.Lives) ? "GAME SAVED" : "GAME NOT SAVED");
+      ShowStatus(PlayFile.empty() && SaveGame(SettingsPath(), p.LevelIndex, p.Lives)
+                     ? "GAME SAVED"
+                     : "GAME NOT SAVED");
       OptionsOpen = false;
       break;
     case 3: {

@@ -47,6 +47,9 @@ extern bool ShowCoordinates;
 extern bool QuitRequested;
 // From the command line: -1 as the settings say, 0 in a window, 1 full screen.
 extern int32_t FullscreenOverride;
+// A level file played on its own (--play): the game starts in it, a death restarts it, and
+// its exit, a game over or the way back to the title end the program. Empty: the list.
+extern std::string PlayFile;
 
 // Interface sounds.
 extern TSoundBuffer* ChoiceSound; // INTERF\CHOIX.WAV
@@ -89,6 +92,9 @@ void DrawPlay();
 bool StartLevel(const std::string& name);
 // The next level of the list, or the end screen after the last.
 void NextLevel();
+// The level the hero is in: PlayFile, else the list's entry of the hero's level index;
+// empty when the index is outside the list.
+std::string CurrentLevelName();
 // The detail name of the loaded bank ("High" or "Low").
 std::string CurrentDetail();
 

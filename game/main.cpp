@@ -3,6 +3,7 @@
 // by game/CMakeLists.txt.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ const char* const Usage =
     "  --data DIR       the content folder (default: ../data or ../share/vorlin from the\n"
     "                   program's folder)\n"
     "  --level N        start at level N (the first level is 1), skipping the title\n"
+    "  --play FILE.lev  play that level file alone, in a window; its end ends the game\n"
     "  --window         play in a window\n"
     "  --fullscreen     play full screen\n"
     "  --record FILE    record the game (clock and input) into FILE\n"
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
       data = argv[++i];
     } else if (a == "--level" && v && ParseLevel(v, startLevel)) {
       ++i;
+    } else if (a == "--play" && v) {
+      std::error_code ec;
+      PlayFile = std::filesystem::absolute(argv[++i], ec).lexically_normal().string();
     } else if (a == "--record" && v) {
       record = argv[++i];
     } else if (a == "--replay" && v) {
@@ -113,6 +118,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no game content in %s (./play builds it; or pass --data DIR)\n",
                  Program, data.c_str());
     return 1;
+  }
+  if (!PlayFile.empty()) {
+    if (startLevel >= 0 || !replay.empty() || !record.empty()) {
+      std::fprintf(stderr, "%s: --play takes no --level, --record or --replay\n", Program);
+      return 2;
+    }
+    if (!CanRead(PlayFile)) {
+      std::fprintf(stderr, "%s: cannot read %s\n", Program, PlayFile.c_str());
+      return 1;
+    }
+    FullscreenOverride = 0;
   }
   // A folder that cannot be listed, or holds no level, is reported by the game as it starts.
   std::vector<std::string> levels;

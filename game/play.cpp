@@ -96,9 +96,16 @@ bool StartLevel(const std::string& name) {
   return true;
 }
 
+std::string CurrentLevelName() {
+  if (!PlayFile.empty()) return PlayFile;
+  const int32_t i = Player.LevelIndex;
+  return i >= 0 && static_cast<size_t>(i) < LevelList.Names.size() ? LevelList.Names[i] : "";
+}
+
 void NextLevel() {
   ++Player.LevelIndex;
-  if (Player.LevelIndex >= 0 && static_cast<size_t>(Player.LevelIndex) < LevelList.Names.size()) {
+  if (PlayFile.empty() && Player.LevelIndex >= 0 &&
+      static_cast<size_t>(Player.LevelIndex) < LevelList.Names.size()) {
     StartLevel(LevelList.Names[Player.LevelIndex]);
   } else {
     StartFade(-1);
@@ -129,9 +136,8 @@ void PlayFrame() {
       --p.Lives;
       if (p.Lives < 0) return; // the game-over fade is already running
       p.CameraDistance = p.SavedCameraDistance;
-      if (p.LevelIndex >= 0 && static_cast<size_t>(p.LevelIndex) < LevelList.Names.size() &&
-          StartLevel(LevelList.Names[p.LevelIndex]))
-        ShowStatus(std::to_string(p.Lives) + " LIVES LEFT");
+      const std::string name = CurrentLevelName();
+      if (!name.empty() && StartLevel(name)) ShowStatus(std::to_string(p.Lives) + " LIVES LEFT");
     }
     if (Screen != ScreenPlay) return; // a level that did not read led back to the title
   } else {

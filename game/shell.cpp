@@ -38,6 +38,7 @@ bool ShowFps = false;
 bool ShowCoordinates = false;
 bool QuitRequested = false;
 int32_t FullscreenOverride = -1;
+std::string PlayFile;
 
 TSoundBuffer* ChoiceSound = nullptr;
 TSoundBuffer* ClickSound = nullptr;
@@ -121,6 +122,9 @@ void WriteSettings() {
 } // namespace
 
 void SetScreen(int32_t s) {
+  // A level played on its own has no title, list or end to go back to: it ends the game.
+  if (!PlayFile.empty() && (s == ScreenTitle || s == ScreenPublisher || s == ScreenEnd))
+    s = ScreenQuit;
   if (s == Screen) return;
   FadeDone = false;
   Screen = s;
@@ -267,7 +271,11 @@ void StartProgram(int32_t startLevel) {
   WaitKeysUp(GameWindow);
   ResetFrameClock();
   Started = true;
-  if (startLevel >= 0 && static_cast<size_t>(startLevel) < LevelList.Names.size()) {
+  if (!PlayFile.empty()) {
+    Player.LevelIndex = 0;
+    Player.Lives = 3;
+    StartLevel(PlayFile);
+  } else if (startLevel >= 0 && static_cast<size_t>(startLevel) < LevelList.Names.size()) {
     Player.LevelIndex = startLevel;
     Player.Lives = 3;
     StartLevel(LevelList.Names[startLevel]);

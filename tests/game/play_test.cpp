@@ -252,6 +252,7 @@ protected:
     Host.SetTick(20000);
   }
   void TearDown() override {
+    PlayFile.clear();
     GameSurface = nullptr;
     GameWindow = nullptr;
     GameTest::TearDown();
@@ -614,4 +615,35 @@ TEST_F(GameTest, TheCommandLineCountsLevelsFromOne) {
   EXPECT_EQ(run("--level 0"), 2);
   EXPECT_EQ(run("--help"), 0);
   EXPECT_NE(ReadText(err).find("the first level is 1"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ALevelFilePlayedAloneRestartsOnADeathAndEndsTheGameAtItsExit) {
+  const std::string lava = WriteLevel(Dir, "lava.lev", "...\n...\n.L.\n...\n...\n", "-1 0 -1");
+  PlayFile = lava;
+  StartProgram(-1);
+  EXPECT_EQ(Screen, ScreenPlay); // no publisher, no title
+  HoldFor(VK_UP, 1000);
+  Frames(200);
+  EXPECT_EQ(Screen, ScreenPlay); // the same file again, a life less
+  EXPECT_EQ(Player.Lives, 2);
+  EXPECT_EQ(Player.Z, 256.0f);
+  Press({VK_ESCAPE}); // load and save have no place in a test play
+  Press({VK_DOWN});
+  Press({VK_SPACE});
+  EXPECT_EQ(StatusText, "NO SAVED GAME IN A TEST PLAY");
+
+  PlayFile = WriteLevel(Dir, "exit.lev", "...\n...\n...\n...\n...\n", "1 1 2");
+  StartProgram(-1);
+  HoldFor(VK_UP, 1000);
+  Frames(60); // the fade out
+  EXPECT_TRUE(QuitRequested);
+
+  // A game over ends it too, where the list would go back to the title.
+  PlayFile = lava;
+  StartProgram(-1);
+  for (int i = 0; i < 6 && !QuitRequested; ++i) {
+    HoldFor(VK_UP, 1000);
+    Frames(150);
+  }
+  EXPECT_TRUE(QuitRequested);
 }
