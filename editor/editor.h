@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,9 @@ void GlideCursor();
 // FormKeyDown: the keys that edit take an undo snapshot before the frame acts on them.
 void EditorKeyDown(int key);
 
-// The caption for a file name ("Level Editor" or "Level Editor - NAME").
-std::string CaptionFor(const std::string& fileName);
+// The caption for a file name ("Level Editor" or "Level Editor - NAME"), with "*" before
+// the name (or the caption) while the level has changes not saved.
+std::string CaptionFor(const std::string& fileName, bool modified = false);
 // "BLOC: n  LIGHT: l%  STRETCH: s%" of a cell.
 std::string InfoText(int32_t x, int32_t y, int32_t z);
 
@@ -192,12 +194,125 @@ bool SaveLevelFile(const std::string& path);
 // written, else the user's data folder for levels.
 std::string LevelFolder();
 
-// The undo copy (one snapshot of the three cell arrays).
+// Save on Ctrl+S: the level written atomically over path, the file there before kept as
+// path + ".bak". A failure is reported; false then.
+bool SaveLevelFileKeepingBackup(const std::string& path);
+
+// The undo snapshot: SaveUndo starts an edit (see Undo and redo below); RestoreUndo undoes.
 void SaveUndo();
 void RestoreUndo();
 
 // "&Enabled" / "&Disabled" under "&Texturing": the standard bank in high or low detail.
 void SetTexturing(bool on);
+
+// --- Prompts (the form's input boxes; tests answer in their place) ---
+
+struct EditorPromptOps {
+  // An input box: title, text, default. The answer, or nothing when it was cancelled.
+  std::function<std::optional<std::string>(const std::string& title, const std::string& text,
+                                           const std::string& defaultText)>
+      Ask;
+  // The colour dialog, starting at the colour last chosen in it; false when cancelled.
+  std::function<bool(uint8_t& red, uint8_t& green, uint8_t& blue)> ChooseColour;
+  // Yes or no; the default when no one can be asked.
+  std::function<bool(const std::string& title, const std::string& text)> Confirm;
+};
+extern EditorPromptOps PromptOps;
+
+// Messages of the number prompts.
+extern const char* const NotANumberText;  // "You must enter a number."
+extern const char* const NotPositiveText; // "You must enter a positive number."
+// Every character a digit or "-", and something left after trimming spaces.
+bool IsNumber(const std::string& text);
+// A number prompt: asks again after notNumberMessage until the answer is a number or
+// empty. Nothing when the command is to end: an empty answer, a cancel, or an answer of
+// digits and minus signs that is no integer (then reported). The frame's keys wait
+// meanwhile (InputSuspended).
+std::optional<int32_t> AskNumber(const std::string& title, const std::string& text,
+                                 const std::string& defaultText,
+                                 const char* notNumberMessage = NotANumberText);
+
+// --- Undo and redo ---
+// Every edit runs between two snapshots: SaveUndo closes the edit in progress (one step of
+// the history when it changed anything) and starts the next from the level as it is now.
+// Steps hold only what changed: cells, light and stretch, and the level's other fields
+// (start, exit, triggers, events, description, author, sentries, seed, sky, fog).
+
+// Undo: the edit in progress back to its snapshot, else the last step. False when there
+// was nothing to undo.
+bool UndoEdit();
+// Redo: the last step undone, unless an edit has been made since. False when none.
+bool RedoEdit();
+// A step of its own even when nothing changed (the key P).
+void MarkUndoCheckpoint();
+// Forgets every step; the level as it is becomes the snapshot and the saved state.
+void ClearUndoHistory();
+// The level differs from what was last saved or opened (the caption's "*").
+bool LevelModified();
+// What was last saved is the level as it is now.
+void MarkLevelSaved();
+// Steps that can be undone and redone, and the bytes they hold.
+size_t UndoSteps();
+size_t RedoSteps();
+size_t UndoBytes();
+// The most the history keeps; the oldest steps go first.
+extern size_t UndoByteLimit;
+
+// --- Tools over planes, boxes and lines (editor/tools.cpp) ---
+
+// Generate (object CurrentObject) or clear (object 0) the plane through the position cell
+// across axis 0 (X), 1 (Y) or 2 (Z).
+void FillPlane(int axis, bool clear);
+void SetPointA(); // Ctrl+1: the position cell
+void SetPointB(); // Ctrl+2
+// The box from A to B, whole or only its boundary, with CurrentObject or 0.
+void FillCube(bool clear);
+void FillHollowCube(bool clear);
+void DrawLine(bool clear);
+// F8 and F9: prompt for the factor, then light or stretch over the box. False when the
+// prompt ended the command.
+bool DarkerArea();
+bool RaiseArea();
+// Light or stretch over the box from A to B, clamped to 0..255 or 0..100.
+void AddLightInBox(int32_t factor);
+void AddStretchInBox(int32_t factor);
+void CopyBox();  // Ctrl+C
+void CutBox();   // Ctrl+X
+void PasteBox(); // Ctrl+V at the target
+// The cells holding CurrentObject (CountButton).
+int32_t CountObject();
+// NextCountButton: the target onto the next cell holding CurrentObject after the position
+// cell, wrapping; cell (0, 0, 0) when there is none.
+void NextObject();
+void GotoStart();
+void GotoExit();
+void GotoSentry(int32_t item); // the item of NMEList chosen, -1 none
+// The three coordinate prompts; false when one was cancelled.
+bool GotoCoordinates();
+
+// --- Level properties (editor/properties.cpp) ---
+
+// New: the three dimension prompts, then a new level. False when a prompt ended it or the
+// grid could not be had ("Not enough memory."); the level is then the one there was.
+bool NewLevel();
+void AskDescription();
+void AskAuthor();
+void AskSentryCount();
+void AskRandomSeed();
+// The fog colour from the colour dialog on both views. False when cancelled.
+bool AskFogColour();
+// The fog colour on the level view and its shade table in the preview.
+void SetFogColour(uint8_t red, uint8_t green, uint8_t blue);
+// SetNMEPosClick: sentry item + 1 onto the target cell, facing against the cursor.
+void PlaceSentry(int32_t item);
+
+// What a level builder should know before saving or playing: one line a problem.
+std::vector<std::string> CheckLevel();
+// The level as it is with the start moved to the target cell, written to path for a test
+// play, with the script of the level's file beside it. False when it could not be written.
+bool WriteTestPlayCopy(const std::string& path);
+// The game program of this editor's build ("vorlin-editor-soft" plays "vorlin-soft").
+std::string GameProgramFor(const std::string& editorProgram);
 
 // --- The views (editor/view.cpp) ---
 
@@ -221,7 +336,7 @@ void StretchUp();     // Home: stretch - 5
 void PutStartPoint(); // D
 void PutExitPoint();  // X
 void PutClipSpot();   // S
-void PutEvent();      // I_BehaviourClick
+void PutEvent();      // I_BehaviourClick, the event key (V)
 
 // The target cell and the cell of the cursor position.
 void TargetCell(int32_t cell[3]);

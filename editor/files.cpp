@@ -9,17 +9,11 @@
 #include "content/level_file.h"
 #include "editor/editor.h"
 #include "media/content_path.h"
+#include "media/files.h"
 #include "media/frame_clock.h"
 #include "media/host.h"
 
 namespace {
-
-void CopyCells(const LevelStuff& from, LevelStuff& to) {
-  if (from.Cells.size() != to.Cells.size()) return;
-  std::copy(from.Cells.begin(), from.Cells.end(), to.Cells.begin());
-  std::copy(from.Light.begin(), from.Light.end(), to.Light.begin());
-  std::copy(from.Stretch.begin(), from.Stretch.end(), to.Stretch.begin());
-}
 
 // The user's folder for levels when the content cannot be written:
 // $XDG_DATA_HOME/vorlin/LEVEL, ~/.local/share when unset.
@@ -36,16 +30,6 @@ std::string UserLevelFolder() {
 }
 
 } // namespace
-
-void SaveUndo() {
-  CopyCells(Level, UndoWorld);
-  LastTick = GetTick();
-}
-
-void RestoreUndo() {
-  CopyCells(UndoWorld, Level);
-  LastTick = GetTick();
-}
 
 bool OpenLevelFile(const std::string& path) {
   // The undo copy takes the file's cells too; it is read first so that a file that fails
@@ -69,6 +53,7 @@ bool OpenLevelFile(const std::string& path) {
   InitEventBox();
   InitNMEList();
   InitSkyMenu();
+  ClearUndoHistory();
   ResetFrameClock();
   return true;
 }
@@ -79,7 +64,21 @@ bool SaveLevelFile(const std::string& path) {
     return false;
   }
   LevelFileName = path;
+  MarkLevelSaved();
   return true;
+}
+
+bool SaveLevelFileKeepingBackup(const std::string& path) {
+  std::vector<uint8_t> previous;
+  if (ReadWholeFile(path, previous)) {
+    const std::string backup = path + ".bak";
+    if (!WriteFileAtomic(backup, previous.data(), static_cast<int64_t>(previous.size()))) {
+      GetHost().ShowMessage("The previous file could not be kept as " + backup +
+                            "; the level was not saved.");
+      return false;
+    }
+  }
+  return SaveLevelFile(path);
 }
 
 std::string LevelFolder() {

@@ -197,6 +197,7 @@ void ActivateEditor() {
   LeftDown = RightDown = false;
   Stretching = false;
 
+  ClearUndoHistory();
   Activated = true;
   InputSuspended = false;
   WaitKeysUp(EditorWindow);
@@ -288,6 +289,12 @@ int32_t ResizeEditor(int32_t clientWidth, int32_t clientHeight) {
 // --- Keys ---
 
 void EditorKeyDown(int key) {
+  // A letter with Ctrl is a menu's shortcut, not the editing key.
+  if (key >= 'A' && key <= 'Z' && Keys.Down[VK_CONTROL]) return;
+  if (key == 'P') {
+    MarkUndoCheckpoint();
+    return;
+  }
   switch (key) {
   case VK_SPACE:
   case VK_BACK:
@@ -297,7 +304,7 @@ void EditorKeyDown(int key) {
   case 'S':
   case 'A':
   case 'E':
-  case 'P':
+  case 'I':
   case VK_END:
   case VK_HOME:
     SaveUndo();
@@ -363,6 +370,9 @@ void KeyAction(int key, bool control) {
   case 'S':
     PutClipSpot();
     break;
+  case 'I':
+    PutEvent();
+    break;
   case 'A':
     DarkenCell();
     break;
@@ -386,10 +396,10 @@ void PollEditorKeys() {
   const bool up = KeyDown(w, VK_UP), down = KeyDown(w, VK_DOWN);
   if (up) KeyAction(VK_UP, false);
   if (down) KeyAction(VK_DOWN, false);
-  for (int key : {int('B'), int('H')})
-    if (KeyDown(w, key)) KeyAction(key, false);
-  const bool right = KeyDown(w, VK_RIGHT), left = KeyDown(w, VK_LEFT);
   const bool control = KeyDown(w, VK_CONTROL);
+  for (int key : {int('B'), int('H')})
+    if (KeyDown(w, key) && !control) KeyAction(key, false);
+  const bool right = KeyDown(w, VK_RIGHT), left = KeyDown(w, VK_LEFT);
   if (right && !control) KeyAction(VK_RIGHT, false);
   if (left && !control) KeyAction(VK_LEFT, false);
   if (right && control) KeyAction(VK_RIGHT, true);
@@ -398,8 +408,10 @@ void PollEditorKeys() {
     if (KeyDown(w, key)) KeyAction(key, false);
   const bool back = KeyDown(w, VK_BACK), del = KeyDown(w, VK_DELETE);
   if (back || del) KeyAction(VK_DELETE, false);
-  for (int key : {int('D'), int('X'), int('S'), int('A'), int('E'), int(VK_END), int(VK_HOME)})
-    if (KeyDown(w, key)) KeyAction(key, false);
+  for (int key :
+       {int('D'), int('X'), int('S'), int('I'), int('A'), int('E'), int(VK_END), int(VK_HOME)})
+    // Ctrl+X, Ctrl+S ... are the menu's: the letter does not also edit the level.
+    if (KeyDown(w, key) && !(control && key >= 'A' && key <= 'Z')) KeyAction(key, false);
 }
 
 void PollObjectKeysAndMouse() {
@@ -440,8 +452,9 @@ void GlideCursor() {
 
 // --- Status ---
 
-std::string CaptionFor(const std::string& fileName) {
-  return fileName.empty() ? "Level Editor" : "Level Editor - " + fileName;
+std::string CaptionFor(const std::string& fileName, bool modified) {
+  const std::string mark = modified ? "*" : "";
+  return fileName.empty() ? mark + "Level Editor" : "Level Editor - " + mark + fileName;
 }
 
 std::string InfoText(int32_t x, int32_t y, int32_t z) {
@@ -462,7 +475,7 @@ void PositionCell(int32_t cell[3]) {
 EditorStatus UpdateStatus() {
   EditorStatus s;
   if (LevelFileName != CaptionFileName) CaptionFileName = LevelFileName;
-  s.Caption = CaptionFor(CaptionFileName);
+  s.Caption = CaptionFor(CaptionFileName, LevelModified());
   int32_t t[3];
   TargetCell(t);
   s.XPos = "X:" + std::to_string(t[0]) + " / " + std::to_string(Level.SizeX);

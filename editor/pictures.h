@@ -29,8 +29,9 @@ enum class ButtonPicture {
   PutBlock,
   DelBlock,
   Sfx,
+  Event,
 };
-constexpr int ButtonPictureCount = 21;
+constexpr int ButtonPictureCount = 22;
 
 // 24 x 24 intensities, top row first: 0 black, 255 the full light of the drawing.
 struct ButtonPictureStuff {

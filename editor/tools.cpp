@@ -1,4 +1,8 @@
-// The single-cell tools the editing keys and image buttons start.
+// The editing tools: single cells, planes, boxes, lines, areas, copy and paste, count,
+// next and goto.
+#include <algorithm>
+#include <cstdlib>
+
 #include "editor/editor.h"
 #include "media/numbers.h"
 
@@ -95,4 +99,235 @@ void PutEvent() {
   EventStuff& event = Level.Events[i];
   event.X = k[0], event.Y = k[1], event.Z = k[2];
   event.Behaviour = 0;
+}
+
+// --- Planes, boxes, lines, areas ---
+
+namespace {
+
+// Every cell from a to b on each axis, x outermost and z innermost, stepping toward b.
+template <class F> void ForBox(const CellPoint& a, const CellPoint& b, F f) {
+  const int32_t sx = b.X >= a.X ? 1 : -1, sy = b.Y >= a.Y ? 1 : -1, sz = b.Z >= a.Z ? 1 : -1;
+  for (int32_t x = a.X;; x += sx) {
+    for (int32_t y = a.Y;; y += sy) {
+      for (int32_t z = a.Z;; z += sz) {
+        f(x, y, z);
+        if (z == b.Z) break;
+      }
+      if (y == b.Y) break;
+    }
+    if (x == b.X) break;
+  }
+}
+
+// An unset point (x = -666) makes the box reach far outside the grid; only the cells that
+// can be in it are visited, which gives the same result.
+CellPoint ClampToGrid(CellPoint p) {
+  auto clamp = [](int32_t v, int32_t size) { return std::clamp(v, -1, std::max(size, 0)); };
+  return {clamp(p.X, Level.SizeX), clamp(p.Y, Level.SizeY), clamp(p.Z, Level.SizeZ)};
+}
+
+uint16_t PaintObject(bool clear) {
+  return clear ? 0 : static_cast<uint16_t>(CurrentObject);
+}
+
+} // namespace
+
+void FillPlane(int axis, bool clear) {
+  int32_t p[3];
+  PositionCell(p);
+  const uint16_t object = PaintObject(clear);
+  for (int32_t z = 0; z < Level.SizeZ; ++z)
+    for (int32_t y = 0; y < Level.SizeY; ++y)
+      for (int32_t x = 0; x < Level.SizeX; ++x) {
+        const int32_t c[3] = {x, y, z};
+        if (c[axis] == p[axis]) SetCell(Level, x, y, z, object);
+      }
+}
+
+void SetPointA() {
+  int32_t c[3];
+  PositionCell(c);
+  PointA = {c[0], c[1], c[2]};
+}
+
+void SetPointB() {
+  int32_t c[3];
+  PositionCell(c);
+  PointB = {c[0], c[1], c[2]};
+}
+
+void FillCube(bool clear) {
+  const uint16_t object = PaintObject(clear);
+  ForBox(ClampToGrid(PointA), ClampToGrid(PointB),
+         [&](int32_t x, int32_t y, int32_t z) { SetCell(Level, x, y, z, object); });
+}
+
+void FillHollowCube(bool clear) {
+  const uint16_t object = PaintObject(clear);
+  const CellPoint a = PointA, b = PointB;
+  ForBox(ClampToGrid(a), ClampToGrid(b), [&](int32_t x, int32_t y, int32_t z) {
+    if (x == a.X || x == b.X || y == a.Y || y == b.Y || z == a.Z || z == b.Z)
+      SetCell(Level, x, y, z, object);
+  });
+}
+
+void DrawLine(bool clear) {
+  const uint16_t object = PaintObject(clear);
+  const int32_t d[3] = {std::abs(PointB.X - PointA.X), std::abs(PointB.Y - PointA.Y),
+                        std::abs(PointB.Z - PointA.Z)};
+  int drive = 0;
+  for (int axis = 1; axis < 3; ++axis)
+    if (d[axis] >= d[drive]) drive = axis;
+  const int32_t n = d[drive];
+  if (n == 0) return;
+  const int32_t a[3] = {PointA.X, PointA.Y, PointA.Z}, b[3] = {PointB.X, PointB.Y, PointB.Z};
+  float p[3], step[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    p[axis] = static_cast<float>(a[axis]);
+    step[axis] = axis == drive ? (b[axis] > a[axis] ? 1.0f : -1.0f)
+                               : static_cast<float>(b[axis] - a[axis]) / static_cast<float>(n);
+  }
+  for (int32_t i = 0; i <= n; ++i) {
+    SetCell(Level, Trunc(p[0]), Trunc(p[1]), Trunc(p[2]), object);
+    for (int axis = 0; axis < 3; ++axis) p[axis] += step[axis];
+  }
+}
+
+void AddLightInBox(int32_t factor) {
+  ForBox(ClampToGrid(PointA), ClampToGrid(PointB), [&](int32_t x, int32_t y, int32_t z) {
+    const int64_t l = int64_t(GetLight(Level, x, y, z)) + factor;
+    SetLight(Level, x, y, z, static_cast<uint8_t>(std::clamp<int64_t>(l, 0, 255)));
+  });
+}
+
+void AddStretchInBox(int32_t factor) {
+  ForBox(ClampToGrid(PointA), ClampToGrid(PointB), [&](int32_t x, int32_t y, int32_t z) {
+    const int64_t s = int64_t(GetStretch(Level, x, y, z)) + factor;
+    SetStretch(Level, x, y, z, static_cast<uint8_t>(std::clamp<int64_t>(s, 0, 100)));
+  });
+}
+
+bool DarkerArea() {
+  const std::optional<int32_t> f =
+      AskNumber("Darker/Lighter area", "Please enter the light additive factor (-255 to +255)", "");
+  if (!f) return false;
+  SaveUndo();
+  AddLightInBox(*f);
+  return true;
+}
+
+bool RaiseArea() {
+  const std::optional<int32_t> f =
+      AskNumber("Raise area", "Please enter the height additive factor (-100 to +100)", "");
+  if (!f) return false;
+  SaveUndo();
+  AddStretchInBox(*f);
+  return true;
+}
+
+// --- Copy, cut, paste ---
+
+void CopyBox() {
+  if (!AllocateGrid(ClipboardWorld, Level.SizeX, Level.SizeY, Level.SizeZ)) return;
+  ClipboardMin = {std::min(PointA.X, PointB.X), std::min(PointA.Y, PointB.Y),
+                  std::min(PointA.Z, PointB.Z)};
+  ClipboardMax = {std::max(PointA.X, PointB.X), std::max(PointA.Y, PointB.Y),
+                  std::max(PointA.Z, PointB.Z)};
+  ForBox(ClampToGrid(ClipboardMin), ClampToGrid(ClipboardMax), [](int32_t x, int32_t y, int32_t z) {
+    SetCell(ClipboardWorld, x, y, z, GetCell(Level, x, y, z));
+    SetLight(ClipboardWorld, x, y, z, GetLight(Level, x, y, z));
+    SetStretch(ClipboardWorld, x, y, z, GetStretch(Level, x, y, z));
+  });
+  ClipboardValid = true;
+}
+
+void CutBox() {
+  CopyBox();
+  SaveUndo();
+  FillCube(true);
+}
+
+void PasteBox() {
+  SaveUndo();
+  if (!ClipboardValid) return;
+  int32_t t[3];
+  TargetCell(t);
+  const CellPoint& m = ClipboardMin;
+  ForBox(ClampToGrid(ClipboardMin), ClampToGrid(ClipboardMax),
+         [&](int32_t x, int32_t y, int32_t z) {
+           const int32_t lx = t[0] + x - m.X, ly = t[1] + y - m.Y, lz = t[2] + z - m.Z;
+           SetCell(Level, lx, ly, lz, GetCell(ClipboardWorld, x, y, z));
+           SetLight(Level, lx, ly, lz, GetLight(ClipboardWorld, x, y, z));
+           SetStretch(Level, lx, ly, lz, GetStretch(ClipboardWorld, x, y, z));
+         });
+}
+
+// --- Count, next, goto ---
+
+int32_t CountObject() {
+  int32_t n = 0;
+  for (uint16_t c : Level.Cells)
+    if (c == CurrentObject) ++n;
+  return n;
+}
+
+void NextObject() {
+  int32_t p[3];
+  PositionCell(p);
+  int32_t first[3] = {-1, 0, 0}, found[3] = {-1, 0, 0};
+  bool passed = false;
+  for (int32_t x = 0; x < Level.SizeX && found[0] < 0; ++x)
+    for (int32_t y = 0; y < Level.SizeY && found[0] < 0; ++y)
+      for (int32_t z = 0; z < Level.SizeZ; ++z) {
+        const bool here = x == p[0] && y == p[1] && z == p[2];
+        if (GetCell(Level, x, y, z) == CurrentObject) {
+          if (first[0] < 0) first[0] = x, first[1] = y, first[2] = z;
+          if (passed) {
+            found[0] = x, found[1] = y, found[2] = z;
+            break;
+          }
+        }
+        if (here) passed = true;
+      }
+  const int32_t* c = found[0] >= 0 ? found : first;
+  const int32_t cell[3] = {std::max(c[0], 0), c[0] >= 0 ? c[1] : 0, c[0] >= 0 ? c[2] : 0};
+  TargetX = static_cast<float>(cell[0] * CellSize + CellSize / 2);
+  TargetY = static_cast<float>(cell[1] * CellSize + CellSize / 2);
+  TargetZ = static_cast<float>(cell[2] * CellSize + CellSize / 2);
+}
+
+void GotoStart() {
+  PlaceCursor(Level.StartX, Level.StartY, Level.StartZ);
+}
+
+void GotoExit() {
+  PlaceCursor(Level.ExitX, Level.ExitY, Level.ExitZ);
+}
+
+void GotoSentry(int32_t item) {
+  if (item >= 0 && item + 1 < SentrySlots) {
+    const SentryStuff& s = Level.Sentries[item + 1];
+    TargetX = s.X, TargetY = s.Y, TargetZ = s.Z;
+  }
+  EditorCamera.X = TargetX, EditorCamera.Y = TargetY, EditorCamera.Z = TargetZ;
+}
+
+bool GotoCoordinates() {
+  int32_t t[3];
+  TargetCell(t);
+  const char* const texts[3] = {"Please enter the X Coordinate (in cells)",
+                                "Please enter the Y Coordinate (in cells)",
+                                "Please enter the Z Coordinate (in cells)"};
+  const int32_t sizes[3] = {Level.SizeX, Level.SizeY, Level.SizeZ};
+  int32_t c[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::optional<int32_t> v =
+        AskNumber("Goto coordinates", texts[axis], std::to_string(t[axis]));
+    if (FormOps.Refocus) FormOps.Refocus();
+    if (!v) return false;
+    c[axis] = std::clamp(*v, 0, sizes[axis]);
+  }
+  PlaceCursor(c[0], c[1], c[2]);
+  return true;
 }

@@ -7,20 +7,30 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "editor/editor.h"
 #include "editor/pictures.h"
 #include "host/qt/qt_host.h"
+#include "media/content_path.h"
 #include "media/frame_clock.h"
 #include "media/input.h"
 #include "media/numbers.h"
@@ -63,6 +73,7 @@ const ImageButton ImageButtons[ButtonPictureCount] = {
     {"I_DelBlock", 30, 208, "Delete current cell (object & music) (DEL key)", VK_DELETE, false,
      true},
     {"I_SFX", 56, 208, "Put a clip (\"S\")", 'S', false, true},
+    {"I_Behaviour", 82, 208, "Put an event (\"I\")", 'I', false, true},
 };
 
 QIcon PictureIcon(ButtonPicture which) {
@@ -160,8 +171,10 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
   Host.SetWindow(this);
   Host.Client = Client;
   Host.TakesKeys = [this] { return EditorHasFocus(); };
-  Host.KeyPressed = [](int key) {
-    if (Activated) EditorKeyDown(key);
+  // A held key is one press: its repeats take no further snapshot, so a trail painted
+  // with one press of Space is one step of the history.
+  Host.KeyPressed = [](int key, bool repeat) {
+    if (Activated && !repeat) EditorKeyDown(key);
   };
   Host.MouseMoved = [](int x, int y) { MouseX = x, MouseY = y; };
   Host.MouseButton = [](int key, bool down) {
@@ -179,12 +192,73 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
     return save ? QFileDialog::getSaveFileName(this, "Save as", start, filter)
                 : QFileDialog::getOpenFileName(this, "Open", start, filter);
   };
+  PromptOps.Ask = [this](const std::string& title, const std::string& text,
+                         const std::string& defaultText) -> std::optional<std::string> {
+    bool ok = false;
+    const QString answer = Modal([&] {
+      return QInputDialog::getText(this, QString::fromStdString(title),
+                                   QString::fromStdString(text), QLineEdit::Normal,
+                                   QString::fromStdString(defaultText), &ok);
+    });
+    if (!ok) return std::nullopt;
+    return answer.toStdString();
+  };
+  PromptOps.ChooseColour = [this](uint8_t& r, uint8_t& g, uint8_t& b) {
+    // The dialog starts at the colour last chosen in it, as the platform's did.
+    static QColor last(Qt::black);
+    const QColor c = Modal([&] { return QColorDialog::getColor(last, this, "Fog colour"); });
+    if (!c.isValid()) return false;
+    last = c;
+    r = static_cast<uint8_t>(c.red()), g = static_cast<uint8_t>(c.green());
+    b = static_cast<uint8_t>(c.blue());
+    return true;
+  };
+  AskUnsaved = [this](const QString& what) {
+    const auto answer = Modal([&] {
+      return QMessageBox::question(
+          this, "Level Editor",
+          "The level has changes that are not saved. Save them before " + what + "?",
+          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    });
+    return answer == QMessageBox::Save      ? UnsavedAnswer::Save
+           : answer == QMessageBox::Discard ? UnsavedAnswer::Discard
+                                            : UnsavedAnswer::Cancel;
+  };
+  AskDespiteProblems = [this](const std::vector<std::string>& problems, const QString& action) {
+    return Modal([&] {
+      QDialog d(this);
+      d.setObjectName("LevelChecks");
+      d.setWindowTitle("Level checks");
+      auto* layout = new QVBoxLayout(&d);
+      layout->addWidget(new QLabel("The level has these problems:", &d));
+      auto* list = new QListWidget(&d);
+      list->setObjectName("Problems");
+      for (const std::string& p : problems) list->addItem(QString::fromStdString(p));
+      list->setMinimumWidth(460);
+      layout->addWidget(list);
+      auto* buttons = new QDialogButtonBox(&d);
+      buttons->addButton(action + " anyway", QDialogButtonBox::AcceptRole);
+      buttons->addButton(QDialogButtonBox::Cancel);
+      connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+      connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+      layout->addWidget(buttons);
+      return d.exec() == QDialog::Accepted;
+    });
+  };
+  GameProgram =
+      QString::fromStdString(GameProgramFor(QCoreApplication::applicationFilePath().toStdString()));
   Idle.setInterval(0);
   connect(&Idle, &QTimer::timeout, this, [this] { MainLoop(); });
 }
 
 TScreenForm::~TScreenForm() {
+  if (Game) {
+    Game->disconnect();
+    Game->kill();
+    Game->waitForFinished(2000);
+  }
   FormOps = EditorFormOps{};
+  PromptOps = EditorPromptOps{};
   Host.SetWindow(nullptr);
   Host.KeyPressed = nullptr;
   Host.TakesKeys = nullptr;
@@ -203,10 +277,7 @@ void TScreenForm::BuildMenu() {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    if (handler)
-      connect(a, &QAction::triggered, this, [handler] { handler(); });
-    else
-      a->setEnabled(false); // the command comes with the editing tools
+    connect(a, &QAction::triggered, this, [handler] { handler(); });
     Items[name] = a;
     return a;
   };
@@ -217,26 +288,36 @@ void TScreenForm::BuildMenu() {
     return m;
   };
   QMenu* file = menu(nullptr, "&File", "File1");
-  item(file, "New", "New1", QKeySequence("Ctrl+N"), nullptr);
+  item(file, "New", "New1", QKeySequence("Ctrl+N"), [this] { New1Click(); });
   item(file, "Open", "Load1", QKeySequence("Ctrl+O"), [this] { Load1Click(); });
-  item(file, "Save as ...", "Saveas1", QKeySequence("Ctrl+S"), [this] { Saveas1Click(); });
+  item(file, "Save", "Save1", QKeySequence("Ctrl+S"), [this] { Save1Click(); });
+  item(file, "Save as ...", "Saveas1", QKeySequence("Ctrl+Shift+S"), [this] { Saveas1Click(); });
+  item(file, "&Test play", "TestPlay1", QKeySequence("F10"), [this] { TestPlay1Click(); });
   item(file, "Quit", "Quit1", QKeySequence("Ctrl+Q"), [this] { Quit1Click(); });
 
   QMenu* edit = menu(nullptr, "&Edit", "Edit1");
-  item(edit, "Copy", "Copy1", QKeySequence("Ctrl+C"), nullptr);
-  item(edit, "&Cut", "Cut1", QKeySequence("Ctrl+X"), nullptr);
-  item(edit, "Paste", "Paste1", QKeySequence("Ctrl+V"), nullptr);
+  item(edit, "Copy", "Copy1", QKeySequence("Ctrl+C"), [this] { Copy1Click(); });
+  item(edit, "&Cut", "Cut1", QKeySequence("Ctrl+X"), [this] { Cut1Click(); });
+  item(edit, "Paste", "Paste1", QKeySequence("Ctrl+V"), [this] { Paste1Click(); });
   edit->addSeparator()->setObjectName("N1");
   item(edit, "&Undo", "Undo1", QKeySequence("Ctrl+Z"), [this] { Undo1Click(); });
+  item(edit, "&Redo", "Redo1", QKeySequence("Ctrl+Y"), [this] {
+    Redo1Click();
+  })->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
 
   QMenu* options = menu(nullptr, "&Options", "Option");
-  item(options, "Level &Description ...", "Leveldescription1", {}, nullptr);
-  item(options, "Level &Author ...", "LevelAuthor1", {}, nullptr);
-  item(options, "&Number of Sentries ...", "NumberofSentries1", {}, nullptr)->setVisible(false);
-  item(options, "&Random Seed ...", "RandomSeed1", {}, nullptr)->setVisible(false);
+  item(options, "Level &Description ...", "Leveldescription1", {},
+       [this] { Leveldescription1Click(); });
+  item(options, "Level &Author ...", "LevelAuthor1", {}, [this] { LevelAuthor1Click(); });
+  item(options, "&Number of Sentries ...", "NumberofSentries1", {}, [this] {
+    NumberofSentries1Click();
+  })->setVisible(false);
+  item(options, "&Random Seed ...", "RandomSeed1", {}, [this] {
+    RandomSeed1Click();
+  })->setVisible(false);
   SkyMenu = menu(options, "Sky", "SkyMenu");
   connect(SkyMenu, &QMenu::triggered, this, [this](QAction* a) { SkyItemClick(a); });
-  item(options, "&Fog Color ...", "FogColor1", {}, nullptr);
+  item(options, "&Fog Color ...", "FogColor1", {}, [this] { FogColor1Click(); });
   QMenu* editor = menu(options, "&Editor", "Editeur1");
   QMenu* texture = menu(editor, "&Texturing", "Texture");
   item(texture, "&Enabled", "On1", {}, [this] { On1Click(); });
@@ -258,27 +339,35 @@ void TScreenForm::BuildMenu() {
   item(tools, "Set Point B", "SetPointB1", QKeySequence("Ctrl+2"), [this] { SetPointB1Click(); });
   QMenu* generate = menu(tools, "&Generate", "Generateplan1");
   QMenu* plan = menu(generate, "&Plan", "Plan1");
-  item(plan, "&X", "X1", {}, nullptr);
-  item(plan, "&Y", "Y1", {}, nullptr);
-  item(plan, "&Z", "Z1", {}, nullptr);
-  item(generate, "&Cube from A to B", "CubefromAtoB1", QKeySequence("F5"), nullptr);
-  item(generate, "Hollow C&ube from A to B", "HollowCubefromAtoB1", QKeySequence("F6"), nullptr);
-  item(generate, "&Line from A to B", "LinefromAtoB1", QKeySequence("F7"), nullptr);
+  item(plan, "&X", "X1", {}, [this] { PlanClick(0, false); });
+  item(plan, "&Y", "Y1", {}, [this] { PlanClick(1, false); });
+  item(plan, "&Z", "Z1", {}, [this] { PlanClick(2, false); });
+  item(generate, "&Cube from A to B", "CubefromAtoB1", QKeySequence("F5"),
+       [this] { BoxClick(0, false); });
+  item(generate, "Hollow C&ube from A to B", "HollowCubefromAtoB1", QKeySequence("F6"),
+       [this] { BoxClick(1, false); });
+  item(generate, "&Line from A to B", "LinefromAtoB1", QKeySequence("F7"),
+       [this] { BoxClick(2, false); });
   QMenu* clear = menu(tools, "&Clear", "Clearplan1");
   QMenu* plan2 = menu(clear, "&Plan", "Plan2");
-  item(plan2, "&X", "X2", {}, nullptr);
-  item(plan2, "&Y", "Y2", {}, nullptr);
-  item(plan2, "&Z", "Z2", {}, nullptr);
-  item(clear, "&Cube from A to B", "CubefromAtoB2", QKeySequence("Shift+F5"), nullptr);
-  item(clear, "Hollow &Cube from A to B", "HollowCubefromAtoB2", QKeySequence("Shift+F6"), nullptr);
-  item(clear, "&Line from A to B", "LinefromAtoB2", QKeySequence("Shift+F7"), nullptr);
+  item(plan2, "&X", "X2", {}, [this] { PlanClick(0, true); });
+  item(plan2, "&Y", "Y2", {}, [this] { PlanClick(1, true); });
+  item(plan2, "&Z", "Z2", {}, [this] { PlanClick(2, true); });
+  item(clear, "&Cube from A to B", "CubefromAtoB2", QKeySequence("Shift+F5"),
+       [this] { BoxClick(0, true); });
+  item(clear, "Hollow &Cube from A to B", "HollowCubefromAtoB2", QKeySequence("Shift+F6"),
+       [this] { BoxClick(1, true); });
+  item(clear, "&Line from A to B", "LinefromAtoB2", QKeySequence("Shift+F7"),
+       [this] { BoxClick(2, true); });
   QMenu* go = menu(tools, "Goto", "Goto1");
   item(go, "Start point", "Startpoint1", {}, [this] { Startpoint1Click(); });
   item(go, "Exit point", "Exitpoint1", {}, [this] { Exitpoint1Click(); });
-  item(go, "Sentry", "Sentry1", {}, nullptr);
-  item(go, "Coordinates", "Coordinates1", {}, nullptr);
-  item(tools, "Darker area from A to B ...", "DarkerareafromAtoB1", QKeySequence("F8"), nullptr);
-  item(tools, "&Raise area from A to B ...", "RiseareafromAtoB1", QKeySequence("F9"), nullptr);
+  item(go, "Sentry", "Sentry1", {}, [this] { Sentry1Click(); });
+  item(go, "Coordinates", "Coordinates1", {}, [this] { Coordinates1Click(); });
+  item(tools, "Darker area from A to B ...", "DarkerareafromAtoB1", QKeySequence("F8"),
+       [this] { DarkerareafromAtoB1Click(); });
+  item(tools, "&Raise area from A to B ...", "RiseareafromAtoB1", QKeySequence("F9"),
+       [this] { RiseareafromAtoB1Click(); });
 }
 
 void TScreenForm::BuildToolColumn() {
@@ -329,6 +418,7 @@ void TScreenForm::BuildToolColumn() {
   };
   SetNMEPos = button(InfoBox, "SetNMEPos", "Set P&os.", 105, 37, 53, 22);
   SetNMEPos->hide();
+  connect(SetNMEPos, &QPushButton::clicked, this, [this] { SetNMEPosClick(); });
   Play = button(InfoBox, "Play", "&Play", 3, 86, 55, 19);
   Play->setToolTip("Play music");
   connect(Play, &QPushButton::clicked, this, [this] { PlayClick(); });
@@ -370,7 +460,7 @@ void TScreenForm::BuildToolColumn() {
   const QString yellow = "QPushButton { color: #a08000; }";
   CountButton = button(SelectObjectBox, "CountButton", "&Count", 1, 27, 48, 18);
   CountButton->setStyleSheet(yellow);
-  CountButton->setEnabled(false); // the counting commands come with the editing tools
+  connect(CountButton, &QPushButton::clicked, this, [this] { CountButtonClick(); });
   CountLabel = new QLabel(SelectObjectBox);
   CountLabel->setObjectName("CountLabel");
   CountLabel->setAlignment(Qt::AlignCenter);
@@ -379,7 +469,7 @@ void TScreenForm::BuildToolColumn() {
   Place(CountLabel, 52, 31, 63, 14);
   NextCountButton = button(SelectObjectBox, "NextCountButton", "&Next", 117, 27, 48, 18);
   NextCountButton->setStyleSheet(yellow);
-  NextCountButton->setEnabled(false);
+  connect(NextCountButton, &QPushButton::clicked, this, [this] { NextCountButtonClick(); });
 }
 
 QAction* TScreenForm::Item(const QString& name) const {
@@ -403,8 +493,12 @@ void TScreenForm::changeEvent(QEvent* e) {
 }
 
 void TScreenForm::closeEvent(QCloseEvent* e) {
-  e->accept();
-  Quit1Click();
+  if (Quitting || ChangesMayGo("closing")) {
+    e->accept();
+    EndProgram();
+  } else {
+    e->ignore();
+  }
 }
 
 void TScreenForm::FormActivate() {
@@ -543,7 +637,38 @@ void TScreenForm::ImageButtonClick(int i) {
   if (b.Key != VK_HOME && b.Key != VK_END) RefocusEditor();
 }
 
+bool TScreenForm::ChangesMayGo(const QString& what) {
+  if (!Activated || !LevelModified()) return true;
+  switch (AskUnsaved ? AskUnsaved(what) : UnsavedAnswer::Cancel) {
+  case UnsavedAnswer::Save:
+    return Save1Click();
+  case UnsavedAnswer::Discard:
+    return true;
+  case UnsavedAnswer::Cancel:
+    break;
+  }
+  RefocusEditor();
+  return false;
+}
+
+bool TScreenForm::ChecksPass(const QString& action) {
+  const std::vector<std::string> problems = CheckLevel();
+  const bool go = problems.empty() || (AskDespiteProblems && AskDespiteProblems(problems, action));
+  RefocusEditor();
+  return go;
+}
+
+void TScreenForm::New1Click() {
+  if (!ChangesMayGo("making a new level")) return;
+  if (NewLevel()) {
+    SaveDialogFileName.clear();
+    FillLists();
+  }
+  RefocusEditor();
+}
+
 void TScreenForm::Load1Click() {
+  if (!ChangesMayGo("opening another level")) return;
   const QString chosen =
       Modal([&] { return AskFileName(false, QString::fromStdString(LevelFolder()), {}); });
   if (!chosen.isEmpty() && OpenLevelFile(chosen.toStdString())) {
@@ -553,14 +678,78 @@ void TScreenForm::Load1Click() {
   RefocusEditor();
 }
 
-void TScreenForm::Saveas1Click() {
+bool TScreenForm::Save1Click() {
+  if (LevelFileName.empty()) return Saveas1Click();
+  if (!ChecksPass("Save")) return false;
+  const bool saved = SaveLevelFileKeepingBackup(LevelFileName);
+  RefocusEditor();
+  return saved;
+}
+
+bool TScreenForm::Saveas1Click() {
+  if (!ChecksPass("Save")) return false;
   const QString chosen = Modal(
       [&] { return AskFileName(true, QString::fromStdString(LevelFolder()), SaveDialogFileName); });
-  if (!chosen.isEmpty() && SaveLevelFile(chosen.toStdString())) SaveDialogFileName = chosen;
+  bool saved = false;
+  if (!chosen.isEmpty() && SaveLevelFileKeepingBackup(chosen.toStdString())) {
+    SaveDialogFileName = chosen;
+    saved = true;
+  }
+  RefocusEditor();
+  return saved;
+}
+
+// The level as it stands, its start on the cursor, played by the game of this build in a
+// window of its own; the editor waits and takes the focus back when the game ends.
+void TScreenForm::TestPlay1Click() {
+  if (Game || !ChecksPass("Play")) return;
+  TestPlayFolder = std::make_unique<QTemporaryDir>();
+  const QString file = TestPlayFolder->filePath("testplay.lev");
+  if (!TestPlayFolder->isValid() || !WriteTestPlayCopy(file.toStdString())) {
+    Modal([&] {
+      return QMessageBox::warning(this, "Level Editor",
+                                  "The level could not be written for a test play.");
+    });
+    TestPlayFolder.reset();
+    RefocusEditor();
+    return;
+  }
+  Game = new QProcess(this);
+  Game->setProgram(GameProgram);
+  Game->setArguments({"--data", QString::fromStdString(ContentRoot()), "--play", file});
+  Game->setProcessChannelMode(QProcess::ForwardedChannels);
+  connect(Game, &QProcess::finished, this, [this] { TestPlayEnded(); });
+  connect(Game, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) TestPlayEnded();
+  });
+  Idle.stop();
+  StopAllSounds();
+  Game->start();
+}
+
+void TScreenForm::TestPlayEnded() {
+  if (!Game) return;
+  const bool started = Game->error() != QProcess::FailedToStart;
+  const QString program = Game->program();
+  Game->deleteLater();
+  Game = nullptr;
+  TestPlayFolder.reset();
+  if (!started)
+    Modal([&] {
+      return QMessageBox::warning(this, "Level Editor", "The game " + program + " did not start.");
+    });
+  raise();
+  activateWindow();
+  ResetFrameClock();
+  if (Activated) Idle.start();
   RefocusEditor();
 }
 
 void TScreenForm::Quit1Click() {
+  if (ChangesMayGo("quitting")) EndProgram();
+}
+
+void TScreenForm::EndProgram() {
   if (Quitting) return;
   Quitting = true;
   Idle.stop();
@@ -569,9 +758,104 @@ void TScreenForm::Quit1Click() {
   QApplication::quit();
 }
 
-void TScreenForm::Undo1Click() {
-  RestoreUndo();
+void TScreenForm::Copy1Click() {
+  CopyBox();
   RefocusEditor();
+}
+
+void TScreenForm::Cut1Click() {
+  CutBox();
+  RefocusEditor();
+}
+
+void TScreenForm::Paste1Click() {
+  PasteBox();
+  RefocusEditor();
+}
+
+void TScreenForm::Undo1Click() {
+  UndoEdit();
+  RefocusEditor();
+}
+
+void TScreenForm::Redo1Click() {
+  RedoEdit();
+  RefocusEditor();
+}
+
+void TScreenForm::Leveldescription1Click() {
+  AskDescription();
+}
+
+void TScreenForm::LevelAuthor1Click() {
+  AskAuthor();
+}
+
+void TScreenForm::NumberofSentries1Click() {
+  AskSentryCount();
+  FillLists();
+}
+
+void TScreenForm::RandomSeed1Click() {
+  AskRandomSeed();
+}
+
+void TScreenForm::FogColor1Click() {
+  AskFogColour();
+  RefocusEditor();
+}
+
+void TScreenForm::PlanClick(int axis, bool clear) {
+  SaveUndo();
+  FillPlane(axis, clear);
+  RefocusEditor();
+}
+
+void TScreenForm::BoxClick(int shape, bool clear) {
+  SaveUndo();
+  if (shape == 0) FillCube(clear);
+  if (shape == 1) FillHollowCube(clear);
+  if (shape == 2) DrawLine(clear);
+  RefocusEditor();
+}
+
+void TScreenForm::DarkerareafromAtoB1Click() {
+  DarkerArea();
+  RefocusEditor();
+}
+
+void TScreenForm::RiseareafromAtoB1Click() {
+  RaiseArea();
+  RefocusEditor();
+}
+
+void TScreenForm::Sentry1Click() {
+  GotoSentry(NMEList->currentIndex());
+  RefocusEditor();
+}
+
+void TScreenForm::Coordinates1Click() {
+  GotoCoordinates();
+  RefocusEditor();
+}
+
+void TScreenForm::CountButtonClick() {
+  CountLabel->setText(QString::number(CountObject()));
+  RefocusEditor();
+}
+
+void TScreenForm::NextCountButtonClick() {
+  NextObject();
+  RefocusEditor();
+}
+
+void TScreenForm::SetNMEPosClick() {
+  PlaceSentry(NMEList->currentIndex());
+  RefocusEditor();
+}
+
+void TScreenForm::I_BehaviourClick() {
+  ImageButtonClick(ButtonPictureCount - 1);
 }
 
 void TScreenForm::On1Click() {
@@ -614,26 +898,23 @@ void TScreenForm::Forcelowres1Click() {
 }
 
 void TScreenForm::PositionPointA1Click() {
-  int32_t c[3];
-  PositionCell(c);
-  PointA = {c[0], c[1], c[2]};
+  SetPointA();
 }
 
 void TScreenForm::SetPointB1Click() {
-  int32_t c[3];
-  PositionCell(c);
-  PointB = {c[0], c[1], c[2]};
+  SetPointB();
 }
 
 void TScreenForm::Startpoint1Click() {
-  PlaceCursor(Level.StartX, Level.StartY, Level.StartZ);
+  GotoStart();
 }
 
 void TScreenForm::Exitpoint1Click() {
-  PlaceCursor(Level.ExitX, Level.ExitY, Level.ExitZ);
+  GotoExit();
 }
 
 void TScreenForm::SkyItemClick(QAction* item) {
+  SaveUndo();
   ChooseSky(item->text().toStdString());
   for (QAction* a : SkyMenu->actions()) a->setChecked(a->text() == item->text());
 }
@@ -643,11 +924,13 @@ void TScreenForm::ObjectComboChange() {
 }
 
 void TScreenForm::MusicBoxChange() {
+  SaveUndo();
   ChooseClip(MusicBox->currentText().toStdString());
   RefocusEditor();
 }
 
 void TScreenForm::EventBoxChange() {
+  SaveUndo();
   ChooseBehaviour(EventBox->currentText().toStdString());
   RefocusEditor();
 }

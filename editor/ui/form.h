@@ -2,11 +2,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "media/surface.h"
 
@@ -16,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProcess;
 class QPushButton;
 class QToolButton;
 class QtHost;
@@ -31,6 +35,18 @@ public:
   // The file dialogs; tests answer in their place. An empty answer is a cancel.
   std::function<QString(bool save, const QString& folder, const QString& name)> AskFileName;
 
+  // Before saving or test play, the level's problems: true to go on all the same. Tests
+  // answer in place of the list dialog.
+  std::function<bool(const std::vector<std::string>& problems, const QString& action)>
+      AskDespiteProblems;
+  // Whether to save changes before they are lost: Save, Discard or Cancel.
+  enum class UnsavedAnswer { Save, Discard, Cancel };
+  std::function<UnsavedAnswer(const QString& what)> AskUnsaved;
+  // The game program a test play runs; by default the game of this editor's build.
+  QString GameProgram;
+  // The game of a test play while it runs, else null.
+  QProcess* TestPlayGame() const { return Game; }
+
   // The menu item of a name of the form ("New1", "Load1", ...).
   QAction* Item(const QString& name) const;
   QWidget* ClientArea() const { return Client; }
@@ -43,10 +59,34 @@ public:
   void Paint();
   void MainLoop();
   void RefocusEditor();
+  void New1Click();
   void Load1Click();
-  void Saveas1Click();
+  // Save: the current file without asking (Save as when the level has none). True when
+  // the level was written.
+  bool Save1Click();
+  bool Saveas1Click();
+  void TestPlay1Click();
   void Quit1Click();
+  void Copy1Click();
+  void Cut1Click();
+  void Paste1Click();
   void Undo1Click();
+  void Redo1Click();
+  void Leveldescription1Click();
+  void LevelAuthor1Click();
+  void NumberofSentries1Click();
+  void RandomSeed1Click();
+  void FogColor1Click();
+  void PlanClick(int axis, bool clear);
+  void BoxClick(int shape, bool clear); // 0 cube, 1 hollow cube, 2 line
+  void DarkerareafromAtoB1Click();
+  void RiseareafromAtoB1Click();
+  void Sentry1Click();
+  void Coordinates1Click();
+  void CountButtonClick();
+  void NextCountButtonClick();
+  void SetNMEPosClick();
+  void I_BehaviourClick();
   void On1Click();
   void Off1Click();
   void Boostdisplay1Click();
@@ -82,6 +122,13 @@ private:
   void PlaceControls();
   // Runs a modal dialog with the frames stopped, as the platform's dialogs stop them.
   template <class F> auto Modal(F f) -> decltype(f());
+  // Asks to save changes that would be lost; false when the command is to stop.
+  bool ChangesMayGo(const QString& what);
+  // The level checks shown before an action; false when the user stops it.
+  bool ChecksPass(const QString& action);
+  void TestPlayEnded();
+  // Stops the frames and the sound and ends the program.
+  void EndProgram();
 
   QtHost& Host;
   QWidget* Client = nullptr;
@@ -105,4 +152,6 @@ private:
   int ListsShown = -1;
   QString SaveDialogFileName;
   bool Quitting = false;
+  QProcess* Game = nullptr;
+  std::unique_ptr<QTemporaryDir> TestPlayFolder;
 };

@@ -135,7 +135,7 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event) {
     const int key = VirtualKeyOfQt(e->key(), e->modifiers());
     if (!key) return false;
     if (type == QEvent::KeyPress && TakesKeys && !TakesKeys()) return false;
-    if (type == QEvent::KeyPress && KeyPressed) KeyPressed(key);
+    if (type == QEvent::KeyPress && KeyPressed) KeyPressed(key, e->isAutoRepeat());
     if (!e->isAutoRepeat()) HostKeyEvent(key, type == QEvent::KeyPress);
   } else if (type == QEvent::FocusOut && widget == Window) {
     ClearKeys();

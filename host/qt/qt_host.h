@@ -31,8 +31,8 @@ public:
   // Whether a key press of the window is the program's (not a combo box's, say); releases
   // always are. Empty: every press is.
   std::function<bool()> TakesKeys;
-  // Every key press of the window, auto-repeats included (FormKeyDown).
-  std::function<void(int key)> KeyPressed;
+  // Every key press of the window, auto-repeats included and marked (FormKeyDown).
+  std::function<void(int key, bool repeat)> KeyPressed;
   // Mouse presses, releases and moves over the window, in client pixels of `client`.
   QWidget* Client = nullptr;
   std::function<void(int x, int y)> MouseMoved;

@@ -16,50 +16,9 @@
 #include "media/input.h"
 #include "support/temp_dir.h"
 
+#include "editor_fixture.h"
+
 namespace {
-
-class EditorTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    setenv("XDG_DATA_HOME", (Dir / "share").c_str(), 1);
-    SetContentRoot(VORLIN_DATA_DIR);
-    ResetEditorState();
-    FormOps = EditorFormOps{};
-    FormOps.EditorFocused = [this] { return Focused; };
-    FormOps.ShowStatus = [this](const EditorStatus& s) { Status = s; };
-    MainSurface = &Main;
-    PreviewSurface = &Preview;
-    EditorWindow = nullptr;
-    ActivateEditor();
-    ResizeEditor(640, 445);
-  }
-  void TearDown() override { SetContentRoot("."); }
-
-  // Frames of ms milliseconds with a key held throughout.
-  void Hold(int key, int frames, int32_t ms = 16) {
-    Host.HoldKey(key, true);
-    Run(frames, ms);
-    Host.HoldKey(key, false);
-  }
-  void Run(int frames, int32_t ms = 16) {
-    for (int i = 0; i < frames; ++i) {
-      Host.Advance(ms);
-      EditorFrame();
-    }
-  }
-  void Settle() { Run(200, 30); }
-  int32_t TargetCellAxis(int axis) {
-    int32_t c[3];
-    TargetCell(c);
-    return c[axis];
-  }
-
-  TempDir Dir;
-  HeadlessHost Host;
-  HeadlessSurface Main, Preview;
-  bool Focused = true;
-  EditorStatus Status;
-};
 
 TEST_F(EditorTest, StartsWithAnEmptyLevelAndTheCursorInTheCentre) {
   EXPECT_TRUE(Activated);
@@ -185,7 +144,9 @@ TEST_F(EditorTest, UndoRestoresTheSnapshotTakenWhenTheKeyWentDown) {
   RestoreUndo();
   EXPECT_EQ(GetCell(Level, 50, 1, 50), 2);
   EditorKeyDown(VK_UP); // moving takes none
-  RestoreUndo();
+  RestoreUndo();        // the step before goes back too
+  EXPECT_EQ(GetCell(Level, 50, 1, 50), 0);
+  EXPECT_TRUE(RedoEdit());
   EXPECT_EQ(GetCell(Level, 50, 1, 50), 2);
 }
 

@@ -73,12 +73,15 @@ TEST_F(FormTest, TheMenuHasEveryItemWithItsCaptionAndShortcut) {
       {"File1", "&File", "", true},
       {"New1", "New", "Ctrl+N", true},
       {"Load1", "Open", "Ctrl+O", true},
-      {"Saveas1", "Save as ...", "Ctrl+S", true},
+      {"Save1", "Save", "Ctrl+S", true},
+      {"Saveas1", "Save as ...", "Ctrl+Shift+S", true},
+      {"TestPlay1", "&Test play", "F10", true},
       {"Quit1", "Quit", "Ctrl+Q", true},
       {"Copy1", "Copy", "Ctrl+C", true},
       {"Cut1", "&Cut", "Ctrl+X", true},
       {"Paste1", "Paste", "Ctrl+V", true},
       {"Undo1", "&Undo", "Ctrl+Z", true},
+      {"Redo1", "&Redo", "Ctrl+Y", true},
       {"Leveldescription1", "Level &Description ...", "", true},
       {"LevelAuthor1", "Level &Author ...", "", true},
       {"NumberofSentries1", "&Number of Sentries ...", "", false},
@@ -174,29 +177,50 @@ TEST_F(FormTest, ResizingKeepsTheHeightAndAViewWidthOfFours) {
   EXPECT_EQ(MainView.Width, 320);
 }
 
-TEST_F(FormTest, OpenAndSaveAsGoThroughTheirDialogsAndShortcuts) {
+TEST_F(FormTest, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   Start();
   const QString level = QString::fromStdString(ContentPath("LEVEL/LEVEL02.lev"));
   const QString saved = QString::fromStdString(Dir / "saved.lev");
   QString offered;
+  int asked = 0;
   Form->AskFileName = [&](bool save, const QString& folder, const QString& name) {
     EXPECT_EQ(folder.toStdString(), LevelFolder());
+    ++asked;
     if (!save) return level;
     offered = name;
     return saved;
   };
+  Form->AskDespiteProblems = [](const std::vector<std::string>&, const QString&) { return true; };
   QTest::keySequence(Form.get(), QKeySequence("Ctrl+O"));
   QTest::qWait(50);
   EXPECT_EQ(LevelFileName, level.toStdString());
   EXPECT_EQ(CellOf(TargetX), Level.StartX);
-  EXPECT_EQ(Form->windowTitle(), "Level Editor - " + level);
+  EXPECT_NE(Form->windowTitle().indexOf(level), -1);
 
-  QTest::keySequence(Form.get(), QKeySequence("Ctrl+S"));
+  QTest::keySequence(Form.get(), QKeySequence("Ctrl+Shift+S"));
   QTest::qWait(50);
   EXPECT_EQ(offered, level); // the dialog starts at the opened file
   LevelFile back;
   ASSERT_TRUE(ParseLevelFile(saved.toStdString(), back));
   EXPECT_EQ(back.Cells, Level.Cells);
+  EXPECT_EQ(Form->windowTitle(), "Level Editor - " + saved);
+
+  // Ctrl+S writes the file without asking and keeps the one before as .bak.
+  const std::vector<uint16_t> before = Level.Cells;
+  SaveUndo();
+  const uint16_t painted = GetCell(Level, 0, 0, 0) == 2 ? 3 : 2;
+  SetCell(Level, 0, 0, 0, painted);
+  QTest::qWait(50);
+  EXPECT_EQ(Form->windowTitle(), "Level Editor - *" + saved);
+  asked = 0;
+  QTest::keySequence(Form.get(), QKeySequence("Ctrl+S"));
+  QTest::qWait(50);
+  EXPECT_EQ(asked, 0);
+  ASSERT_TRUE(ParseLevelFile(saved.toStdString(), back));
+  EXPECT_EQ(back.Cells[0], painted);
+  ASSERT_TRUE(ParseLevelFile(saved.toStdString() + ".bak", back));
+  EXPECT_EQ(back.Cells, before);
+  EXPECT_EQ(Form->windowTitle(), "Level Editor - " + saved);
 
   // A cancelled dialog changes nothing.
   Form->AskFileName = [](bool, const QString&, const QString&) { return QString(); };

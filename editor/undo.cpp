@@ -1,0 +1,285 @@
+// The editor's undo and redo: a bounded history of steps, each holding only what one edit
+// changed, taken between the snapshots the editing keys, buttons and commands make.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "editor/editor.h"
+#include "media/frame_clock.h"
+#include "media/host.h"
+#include "world/sentries.h"
+
+size_t UndoByteLimit = size_t(96) << 20;
+
+namespace {
+
+// The level's fields besides its cells that an edit can change.
+struct LevelFields {
+  int32_t Start[4] = {}, Exit[3] = {};
+  ClipSpotStuff Spots[ClipSpotCount];
+  int32_t Events[EventCount][4] = {}; // X, Y, Z, Behaviour
+  std::string Description, Author;
+  int32_t SentryCount = 0, RandomSeed = 0;
+  SentryStuff Sentries[SentrySlots];
+  uint8_t Sky = 0, Fog[3] = {};
+};
+
+bool SamePlace(const SentryStuff& a, const SentryStuff& b) {
+  return a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.Yaw == b.Yaw && a.CellX == b.CellX &&
+         a.CellY == b.CellY && a.CellZ == b.CellZ;
+}
+
+bool operator==(const LevelFields& a, const LevelFields& b) {
+  if (!std::equal(a.Start, a.Start + 4, b.Start) || !std::equal(a.Exit, a.Exit + 3, b.Exit))
+    return false;
+  for (int i = 0; i < ClipSpotCount; ++i) {
+    const ClipSpotStuff &p = a.Spots[i], &q = b.Spots[i];
+    if (p.X != q.X || p.Y != q.Y || p.Z != q.Z || p.Clip != q.Clip) return false;
+  }
+  if (std::memcmp(a.Events, b.Events, sizeof a.Events) != 0) return false;
+  for (int i = 0; i < SentrySlots; ++i)
+    if (!SamePlace(a.Sentries[i], b.Sentries[i])) return false;
+  return a.Description == b.Description && a.Author == b.Author && a.SentryCount == b.SentryCount &&
+         a.RandomSeed == b.RandomSeed && a.Sky == b.Sky && std::equal(a.Fog, a.Fog + 3, b.Fog);
+}
+
+LevelFields FieldsOf(const LevelStuff& l) {
+  LevelFields f;
+  f.Start[0] = l.StartX, f.Start[1] = l.StartY, f.Start[2] = l.StartZ, f.Start[3] = l.StartAngle;
+  f.Exit[0] = l.ExitX, f.Exit[1] = l.ExitY, f.Exit[2] = l.ExitZ;
+  std::copy(l.ClipSpots, l.ClipSpots + ClipSpotCount, f.Spots);
+  for (int i = 0; i < EventCount; ++i) {
+    const EventStuff& e = l.Events[i];
+    f.Events[i][0] = e.X, f.Events[i][1] = e.Y, f.Events[i][2] = e.Z;
+    f.Events[i][3] = e.Behaviour;
+  }
+  f.Description = l.Description, f.Author = l.Author;
+  f.SentryCount = l.SentryCount, f.RandomSeed = l.RandomSeed;
+  std::copy(l.Sentries, l.Sentries + SentrySlots, f.Sentries);
+  f.Sky = l.Sky;
+  f.Fog[0] = l.FogRed, f.Fog[1] = l.FogGreen, f.Fog[2] = l.FogBlue;
+  return f;
+}
+
+// Puts fields back, with what follows from them: the fog on the views, the lists.
+void ApplyFields(const LevelFields& f, LevelStuff& l) {
+  l.StartX = f.Start[0], l.StartY = f.Start[1], l.StartZ = f.Start[2], l.StartAngle = f.Start[3];
+  l.ExitX = f.Exit[0], l.ExitY = f.Exit[1], l.ExitZ = f.Exit[2];
+  std::copy(f.Spots, f.Spots + ClipSpotCount, l.ClipSpots);
+  for (int i = 0; i < EventCount; ++i) {
+    EventStuff& e = l.Events[i];
+    e.X = f.Events[i][0], e.Y = f.Events[i][1], e.Z = f.Events[i][2];
+    e.Behaviour = f.Events[i][3];
+  }
+  l.Description = f.Description, l.Author = f.Author;
+  const bool sentries = l.SentryCount != f.SentryCount;
+  l.SentryCount = f.SentryCount, l.RandomSeed = f.RandomSeed;
+  std::copy(f.Sentries, f.Sentries + SentrySlots, l.Sentries);
+  const bool sky = l.Sky != f.Sky;
+  l.Sky = f.Sky;
+  if (l.FogRed != f.Fog[0] || l.FogGreen != f.Fog[1] || l.FogBlue != f.Fog[2])
+    SetFogColour(f.Fog[0], f.Fog[1], f.Fog[2]);
+  if (sentries) InitNMEList();
+  if (sentries || sky) InitSkyMenu();
+}
+
+// One step: the cells that changed with their values before and after, and the other
+// fields before and after when they changed.
+struct EditStep {
+  std::vector<uint32_t> Index;
+  std::vector<uint16_t> CellBefore, CellAfter;
+  std::vector<uint8_t> LightBefore, LightAfter, StretchBefore, StretchAfter;
+  std::unique_ptr<LevelFields> FieldsBefore, FieldsAfter; // held apart: most steps have none
+  bool Checkpoint = false;
+  uint64_t Serial = 0;
+
+  size_t Bytes() const {
+    return sizeof(EditStep) + Index.size() * 12 + (FieldsBefore ? 2 * sizeof(LevelFields) : 0);
+  }
+  bool Empty() const { return Index.empty() && !FieldsBefore; }
+};
+
+std::deque<EditStep> Undone, Redone; // Undone: steps that can be undone, newest last
+LevelFields BaseFields;              // the fields at the snapshot; the cells are UndoWorld's
+size_t HeldBytes = 0;
+uint64_t NextSerial = 1;
+uint64_t SavedSerial = 0; // the serial of the newest step when last saved; 0: none
+
+uint64_t TopSerial() {
+  return Undone.empty() ? 0 : Undone.back().Serial;
+}
+
+bool SameSize(const LevelStuff& a, const LevelStuff& b) {
+  return a.Cells.size() == b.Cells.size() && a.Light.size() == b.Light.size() &&
+         a.Stretch.size() == b.Stretch.size();
+}
+
+// What the level changed since the snapshot, as a step (empty when nothing did).
+EditStep PendingStep() {
+  EditStep s;
+  if (!SameSize(Level, UndoWorld)) return s;
+  const size_t n = Level.Cells.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (Level.Cells[i] == UndoWorld.Cells[i] && Level.Light[i] == UndoWorld.Light[i] &&
+        Level.Stretch[i] == UndoWorld.Stretch[i])
+      continue;
+    s.Index.push_back(static_cast<uint32_t>(i));
+    s.CellBefore.push_back(UndoWorld.Cells[i]), s.CellAfter.push_back(Level.Cells[i]);
+    s.LightBefore.push_back(UndoWorld.Light[i]), s.LightAfter.push_back(Level.Light[i]);
+    s.StretchBefore.push_back(UndoWorld.Stretch[i]), s.StretchAfter.push_back(Level.Stretch[i]);
+  }
+  LevelFields now = FieldsOf(Level);
+  if (!(now == BaseFields)) {
+    s.FieldsBefore = std::make_unique<LevelFields>(BaseFields);
+    s.FieldsAfter = std::make_unique<LevelFields>(std::move(now));
+  }
+  return s;
+}
+
+bool PendingChanged() {
+  if (!SameSize(Level, UndoWorld)) return false;
+  return Level.Cells != UndoWorld.Cells || Level.Light != UndoWorld.Light ||
+         Level.Stretch != UndoWorld.Stretch || !(FieldsOf(Level) == BaseFields);
+}
+
+// The snapshot: the level as it is now.
+void Rebase() {
+  if (SameSize(Level, UndoWorld)) {
+    std::copy(Level.Cells.begin(), Level.Cells.end(), UndoWorld.Cells.begin());
+    std::copy(Level.Light.begin(), Level.Light.end(), UndoWorld.Light.begin());
+    std::copy(Level.Stretch.begin(), Level.Stretch.end(), UndoWorld.Stretch.begin());
+  }
+  BaseFields = FieldsOf(Level);
+}
+
+void Push(std::deque<EditStep>& steps, EditStep step) {
+  HeldBytes += step.Bytes();
+  steps.push_back(std::move(step));
+  // The oldest steps go first, undoable ones before redoable; the step just made stays.
+  while (HeldBytes > UndoByteLimit) {
+    std::deque<EditStep>* from = nullptr;
+    if (Undone.size() > (&steps == &Undone ? 1u : 0u))
+      from = &Undone;
+    else if (Redone.size() > (&steps == &Redone ? 1u : 0u))
+      from = &Redone;
+    if (!from) break;
+    HeldBytes -= from->front().Bytes();
+    from->pop_front();
+  }
+}
+
+EditStep Pop(std::deque<EditStep>& steps) {
+  EditStep s = std::move(steps.back());
+  steps.pop_back();
+  HeldBytes -= s.Bytes();
+  return s;
+}
+
+void ClearRedo() {
+  while (!Redone.empty()) Pop(Redone);
+}
+
+// Ends the edit in progress: a step when it changed anything. A new edit ends redo.
+void CloseStep() {
+  EditStep s = PendingStep();
+  if (s.Empty()) return;
+  ClearRedo();
+  s.Serial = NextSerial++;
+  Push(Undone, std::move(s));
+}
+
+void Apply(const EditStep& s, bool after) {
+  const auto& cells = after ? s.CellAfter : s.CellBefore;
+  const auto& light = after ? s.LightAfter : s.LightBefore;
+  const auto& stretch = after ? s.StretchAfter : s.StretchBefore;
+  if (!s.Index.empty() && !Level.Cells.empty() && s.Index.back() < Level.Cells.size()) {
+    for (size_t i = 0; i < s.Index.size(); ++i) {
+      Level.Cells[s.Index[i]] = cells[i];
+      Level.Light[s.Index[i]] = light[i];
+      Level.Stretch[s.Index[i]] = stretch[i];
+    }
+    RecountLingots(Level);
+  }
+  if (s.FieldsBefore) ApplyFields(after ? *s.FieldsAfter : *s.FieldsBefore, Level);
+}
+
+} // namespace
+
+void SaveUndo() {
+  CloseStep();
+  Rebase();
+  LastTick = GetTick();
+}
+
+void RestoreUndo() {
+  UndoEdit();
+}
+
+bool UndoEdit() {
+  CloseStep();
+  bool done = false;
+  if (!Undone.empty()) {
+    EditStep s = Pop(Undone);
+    Apply(s, false);
+    Push(Redone, std::move(s));
+    done = true;
+  }
+  Rebase();
+  LastTick = GetTick();
+  return done;
+}
+
+bool RedoEdit() {
+  CloseStep();
+  bool done = false;
+  if (!Redone.empty()) {
+    EditStep s = Pop(Redone);
+    Apply(s, true);
+    Push(Undone, std::move(s));
+    done = true;
+  }
+  Rebase();
+  LastTick = GetTick();
+  return done;
+}
+
+void MarkUndoCheckpoint() {
+  CloseStep();
+  Rebase();
+  EditStep s;
+  s.Checkpoint = true;
+  s.Serial = TopSerial(); // changes nothing, so it leaves the saved state as it was
+  ClearRedo();
+  Push(Undone, std::move(s));
+}
+
+void ClearUndoHistory() {
+  Undone.clear();
+  Redone.clear();
+  HeldBytes = 0;
+  Rebase();
+  MarkLevelSaved();
+}
+
+bool LevelModified() {
+  return TopSerial() != SavedSerial || PendingChanged();
+}
+
+void MarkLevelSaved() {
+  CloseStep();
+  Rebase();
+  SavedSerial = TopSerial();
+}
+
+size_t UndoSteps() {
+  return Undone.size();
+}
+
+size_t RedoSteps() {
+  return Redone.size();
+}
+
+size_t UndoBytes() {
+  return HeldBytes;
+}
