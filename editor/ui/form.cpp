@@ -571,6 +571,8 @@ bool TScreenForm::EditorHasFocus() const {
 // FocusKiller is never shown here: hiding a focused widget in Qt hands the focus to the
 // next one in the chain, a combo box as likely as not. The client area takes it instead.
 void TScreenForm::RefocusEditor() {
+  // After a dialog of the form's own the form is the active window again.
+  if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) activateWindow();
   Client->setFocus(Qt::OtherFocusReason);
 }
 

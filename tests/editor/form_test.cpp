@@ -2,12 +2,23 @@
 // focus, the resize rules, Open and Save as, a file named at start.
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QInputDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -17,6 +28,7 @@
 #include "editor/ui/form.h"
 #include "host/qt/qt_host.h"
 #include "media/content_path.h"
+#include "media/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -58,9 +70,50 @@ protected:
     QTest::qWait(20);
   }
 
+  // Each modal dialog that opens from now on is handed to the next answer, in turn.
+  void AnswerDialogs(std::initializer_list<std::function<void(QWidget*)>> answers) {
+    Answers.assign(answers.begin(), answers.end());
+    auto* poll = new QTimer(Form.get());
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [this, poll] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || w == LastDialog) return;
+      LastDialog = w;
+      if (Answers.empty()) return;
+      auto answer = Answers.front();
+      Answers.pop_front();
+      answer(w);
+      if (Answers.empty()) poll->deleteLater();
+    });
+    poll->start();
+  }
+  bool AllAnswered() {
+    return QTest::qWaitFor([this] { return Answers.empty(); }, 5000);
+  }
+  static std::function<void(QWidget*)> Type(const QString& text) {
+    return [text](QWidget* w) {
+      auto* d = qobject_cast<QInputDialog*>(w);
+      ASSERT_NE(d, nullptr);
+      d->setTextValue(text);
+      d->accept();
+    };
+  }
+  static std::function<void(QWidget*)> Accept(QString* seen = nullptr) {
+    return [seen](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        if (seen) *seen = box->text();
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
+      } else if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->accept();
+      }
+    };
+  }
+
   TempDir Dir;
   std::unique_ptr<QtHost> Host;
   std::unique_ptr<TScreenForm> Form;
+  std::deque<std::function<void(QWidget*)>> Answers;
+  QWidget* LastDialog = nullptr;
 };
 
 TEST_F(FormTest, TheMenuHasEveryItemWithItsCaptionAndShortcut) {
@@ -226,6 +279,127 @@ TEST_F(FormTest, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   Form->AskFileName = [](bool, const QString&, const QString&) { return QString(); };
   Form->Load1Click();
   EXPECT_EQ(LevelFileName, saved.toStdString());
+}
+
+TEST_F(FormTest, PromptsAreInputDialogsThatInsistOnNumbers) {
+  Start();
+  PointA = {50, 1, 50};
+  PointB = {51, 1, 50};
+  QString message, title, text;
+  AnswerDialogs({[&](QWidget* w) {
+                   title = w->windowTitle();
+                   text = qobject_cast<QInputDialog*>(w)->labelText();
+                   Type("many")(w);
+                 },
+                 Accept(&message), Type("40")});
+  QTest::keyClick(Form.get(), Qt::Key_F8);
+  ASSERT_TRUE(AllAnswered());
+  QTest::qWait(50);
+  EXPECT_EQ(title, "Darker/Lighter area");
+  EXPECT_EQ(text, "Please enter the light additive factor (-255 to +255)");
+  EXPECT_EQ(message, "You must enter a number.");
+  EXPECT_EQ(GetLight(Level, 51, 1, 50), 168);
+  // Back from the dialog, the keys are the editor's again.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Form->EditorHasFocus(); }, 5000));
+
+  // Ctrl+Z and Ctrl+Shift+Z take it back and forth.
+  QTest::keySequence(Form.get(), QKeySequence("Ctrl+Z"));
+  EXPECT_EQ(GetLight(Level, 51, 1, 50), 128);
+  QTest::keySequence(Form.get(), QKeySequence("Ctrl+Shift+Z"));
+  EXPECT_EQ(GetLight(Level, 51, 1, 50), 168);
+
+  // The colour dialog gives the fog.
+  AnswerDialogs({[](QWidget* w) {
+    auto* d = qobject_cast<QColorDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    d->setCurrentColor(QColor(255, 0, 0));
+    d->accept();
+  }});
+  Form->Item("FogColor1")->trigger();
+  ASSERT_TRUE(AllAnswered());
+  EXPECT_EQ(Level.FogRed, 255);
+  EXPECT_EQ(Level.FogGreen, 0);
+
+  // New with a cancel on the second prompt keeps the level (after saying not to save).
+  AnswerDialogs({Accept(), Type("12"), [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); }});
+  Form->AskUnsaved = [](const QString&) { return TScreenForm::UnsavedAnswer::Discard; };
+  QTest::keySequence(Form.get(), QKeySequence("Ctrl+N"));
+  QTest::qWait(50);
+  EXPECT_EQ(Level.SizeX, 100);
+  EXPECT_EQ(Level.FogRed, 255);
+}
+
+TEST_F(FormTest, ChangesAreNotLostWithoutAsking) {
+  Start();
+  Press(Qt::Key_Space, 0);
+  Press(Qt::Key_E, 0);
+  ASSERT_TRUE(LevelModified());
+  EXPECT_EQ(Form->windowTitle(), "*Level Editor");
+  QString asked;
+  AnswerDialogs({[&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    asked = box->text();
+    box->button(QMessageBox::Cancel)->click();
+  }});
+  Form->close();
+  ASSERT_TRUE(AllAnswered());
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_NE(asked.indexOf("not saved"), -1);
+
+  // Saving first: a level with no file asks for one, after the checks.
+  const QString saved = QString::fromStdString(Dir / "kept.lev");
+  Form->AskFileName = [&](bool, const QString&, const QString&) { return saved; };
+  Form->AskUnsaved = [](const QString&) { return TScreenForm::UnsavedAnswer::Save; };
+  std::vector<std::string> problems;
+  Form->AskDespiteProblems = [&](const std::vector<std::string>& p, const QString&) {
+    problems = p;
+    return true;
+  };
+  Form->close();
+  QTest::qWait(50);
+  EXPECT_EQ(problems.size(), 1u); // the exit is not on the grid
+  LevelFile back;
+  ASSERT_TRUE(ParseLevelFile(saved.toStdString(), back));
+  EXPECT_EQ(back.Light, Level.Light);
+}
+
+TEST_F(FormTest, TestPlayRunsTheGameOnACopyStartingAtTheCursor) {
+  Start();
+  // A stand-in for the game: it keeps its arguments and the level it was given.
+  const std::string game = Dir / "game.sh";
+  WriteTextFile(game, "#!/bin/sh\necho \"$@\" > " + Dir / "args" + "\ncp \"$4\" " +
+                          Dir / "played.lev" + "\n");
+  QFile::setPermissions(QString::fromStdString(game), QFile::ReadOwner | QFile::ExeOwner);
+  Form->GameProgram = QString::fromStdString(game);
+  Press(Qt::Key_Up, 0);
+  Press(Qt::Key_X, 0); // an exit, so no problem is listed
+  Press(Qt::Key_Up, 0);
+  QTest::qWait(300);
+  int32_t t[3];
+  TargetCell(t);
+
+  QTest::keyClick(Form.get(), Qt::Key_F10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->TestPlayGame() == nullptr; }, 10000));
+  std::string args;
+  ASSERT_TRUE(ReadTextFile(Dir / "args", args));
+  EXPECT_EQ(args.rfind("--data " + ContentRoot() + " --play ", 0), 0u) << args;
+  LevelFile played;
+  ASSERT_TRUE(ParseLevelFile(Dir / "played.lev", played));
+  EXPECT_EQ(played.StartZ, t[2]);
+  EXPECT_EQ(played.ExitZ, t[2] - 1);
+  EXPECT_EQ(Level.StartZ, 50);
+  // Back in the editor: its frames and keys go on.
+  Press(Qt::Key_Up);
+  EXPECT_GT(CellOf(TargetZ), t[2]);
+
+  // A game that is not there is reported.
+  Form->GameProgram = QString::fromStdString(Dir / "none");
+  QString message;
+  AnswerDialogs({Accept(&message)});
+  QTest::keyClick(Form.get(), Qt::Key_F10);
+  ASSERT_TRUE(AllAnswered());
+  EXPECT_NE(message.indexOf("did not start"), -1);
 }
 
 TEST_F(FormTest, AFileNamedAtStartIsOpened) {
