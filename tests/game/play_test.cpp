@@ -608,10 +608,14 @@ TEST_F(GameTest, TheCommandLineCountsLevelsFromOne) {
         (soft + " --data " + VORLIN_DATA_DIR + " " + args + " >" + err + " 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
+  SetContentRoot(VORLIN_DATA_DIR);
+  std::vector<std::string> levels;
+  ASSERT_TRUE(FindLevels(levels));
+  const std::string count = std::to_string(levels.size());
   EXPECT_EQ(run("--level 99"), 2);
-  EXPECT_NE(ReadText(err).find("no level 99; the levels are 1 to 4"), std::string::npos)
+  EXPECT_NE(ReadText(err).find("no level 99; the levels are 1 to " + count), std::string::npos)
       << ReadText(err);
-  EXPECT_EQ(run("--level 5"), 2);
+  EXPECT_EQ(run("--level " + std::to_string(levels.size() + 1)), 2);
   EXPECT_EQ(run("--level 0"), 2);
   EXPECT_EQ(run("--help"), 0);
   EXPECT_NE(ReadText(err).find("the first level is 1"), std::string::npos);

@@ -586,7 +586,12 @@ TEST(ContentBuilder, LevelsUseTheBanksObjects) {
     EXPECT_EQ(f.Cells[size_t(f.StartX) + size_t(f.SizeX) * (f.StartY + size_t(f.SizeY) * f.StartZ)],
               0)
         << name << ": the hero starts in an empty cell";
-    EXPECT_TRUE(Has(ScriptFileName(name))) << name;
+    // A level whose events run behaviours brings its script; the others need none.
+    bool events = false;
+    for (const EventStuff& e : f.Events) events = events || e.X != FreeSlot;
+    if (events) {
+      EXPECT_TRUE(Has(ScriptFileName(name))) << name;
+    }
     for (const ClipSpotStuff& c : f.ClipSpots)
       if (c.X != FreeSlot) {
         EXPECT_FALSE(bank["CLIP " + std::to_string(c.Clip)].empty()) << name;
