@@ -17,6 +17,7 @@ bool ValidKey(int key) {
 }
 
 bool ReadJoystick(JoyState& state) {
+  if (Keys.JoystickChanged) InitJoystick();
   if (NoJoystick) return false;
   return GetHost().JoystickPosition(state);
 }
@@ -88,9 +89,14 @@ void WaitKeysUp(const HostWindow* window) {
 }
 
 void InitJoystick() {
+  Keys.JoystickChanged = false;
   Host& host = GetHost();
   JoyState state;
   NoJoystick = !host.JoystickCaps(Caps) || !host.JoystickPosition(state);
+}
+
+void HostJoystickChanged() {
+  Keys.JoystickChanged = true;
 }
 
 bool JoyLeft() {

@@ -15,6 +15,8 @@ struct KeyTable {
   // The movement the player made since it was last taken; bringing the pointer back to
   // the centre is no movement.
   int32_t MouseMoveX = 0, MouseMoveY = 0;
+  // A joystick came or went since the joystick was last read: it is read afresh.
+  bool JoystickChanged = false;
 };
 extern KeyTable Keys;
 
@@ -46,6 +48,9 @@ void WaitKeysUp(const HostWindow* window);
 
 // Reads the joystick's ranges and position once; no joystick from then on when that fails.
 void InitJoystick();
+// The host saw a joystick or game controller come or go: it is read afresh at the next
+// joystick query.
+void HostJoystickChanged();
 bool JoyLeft();
 bool JoyRight();
 bool JoyUp();

@@ -65,6 +65,7 @@ void RecordingHost::LogInputChanges(const KeyTable& before) {
     Out << "M " << Keys.MouseX << ' ' << Keys.MouseY << '\n';
   if (Keys.MouseMoveX != before.MouseMoveX || Keys.MouseMoveY != before.MouseMoveY)
     Out << "D " << Keys.MouseMoveX << ' ' << Keys.MouseMoveY << '\n';
+  if (Keys.JoystickChanged && !before.JoystickChanged) Out << "R\n";
 }
 
 void RecordingHost::PumpInput() {
@@ -189,6 +190,8 @@ void ReplayHost::ApplyInputChanges() {
       r >> Keys.MouseX >> Keys.MouseY;
     } else if (Pending[0] == 'D') {
       r >> Keys.MouseMoveX >> Keys.MouseMoveY;
+    } else if (Pending[0] == 'R') {
+      Keys.JoystickChanged = true;
     } else {
       return;
     }

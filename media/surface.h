@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "media/presentation.h"
+
 // An 8-bit frame with its palette, as the software back-end presents it.
 struct IndexedFrame {
   const uint8_t* Pixels = nullptr; // the top screen row
@@ -52,13 +54,21 @@ public:
   virtual void PresentRgb(const RgbFrame& frame) { (void)frame; }
   // The palette the window shows indexed frames with (same layout as IndexedFrame).
   virtual void SetPalette(const uint8_t* palette) { (void)palette; }
-  // Full screen at the given size, or back to the desktop mode.
+  // Full screen, or back to a window. The display mode changes to width x height only when
+  // the presentation asks for it; otherwise the window covers the desktop as it is.
   virtual void SetFullScreen(bool on, int32_t width, int32_t height) {
     (void)on, (void)width, (void)height;
   }
   // Full screen as the window stretched over the whole desktop, the display mode left as it
   // is; or back to a window.
   virtual void SetDesktopFullScreen(bool on) { (void)on; }
+
+  // How the window shows the client area the game draws into: the rectangles of the
+  // Present calls are in that area, scaled into the window.
+  virtual void SetPresentation(const Presentation& p) { Presenting = p; }
+  const Presentation& CurrentPresentation() const { return Presenting; }
+  // Whether presenting waits for the display's refresh.
+  virtual bool VSyncOn() const { return false; }
 
   // --- GL surfaces ---
 
@@ -74,4 +84,7 @@ public:
   virtual void PresentGl(int32_t x, int32_t y, int32_t width, int32_t height) {
     (void)x, (void)y, (void)width, (void)height;
   }
+
+protected:
+  Presentation Presenting;
 };

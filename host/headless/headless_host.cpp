@@ -33,9 +33,12 @@ void HeadlessHost::PumpInput() {
   while (!Queue.empty()) {
     const Event e = Queue.front();
     Queue.pop_front();
-    if (e.Key == MotionEvent)
+    if (e.Key == MotionEvent) {
       HostPointerMoved(e.X, e.Y);
-    else
+    } else if (e.Key == PlugEvent || e.Key == UnplugEvent) {
+      Joystick = e.Key == PlugEvent;
+      HostJoystickChanged();
+    } else
       HostKeyEvent(e.Key, e.Down);
   }
 }

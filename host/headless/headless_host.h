@@ -35,6 +35,12 @@ public:
   // pointer's warps arrive the same way, behind the motion queued before them.
   void MoveMouse(int32_t x, int32_t y) { Queue.push_back({MotionEvent, false, x, y}); }
 
+  // A joystick plugged in (or pulled out) while the program runs: Joystick changes and
+  // the host says so at the next PumpInput, the way SDL's device events arrive.
+  void PlugJoystick(bool plugged) {
+    Queue.push_back({plugged ? PlugEvent : UnplugEvent, false, 0, 0});
+  }
+
   // Window activation.
   bool Active = true;
 
@@ -64,9 +70,9 @@ public:
   [[noreturn]] void Fatal(const std::string& text) override;
 
 private:
-  static constexpr int MotionEvent = -1;
+  static constexpr int MotionEvent = -1, PlugEvent = -2, UnplugEvent = -3;
   struct Event {
-    int Key; // or MotionEvent
+    int Key; // or one of the events above
     bool Down;
     int32_t X, Y;
   };

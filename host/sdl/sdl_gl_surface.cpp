@@ -137,6 +137,78 @@ GlCalls* LoadGlCalls() {
   return nullptr;
 }
 
+// What a blit of the surface's own changes in the context, put back as it was found.
+class SavedBlitState {
+public:
+  explicit SavedBlitState(GlCalls& f) : F(f) {
+    Scissor = f.IsEnabled(GL_SCISSOR_TEST);
+    f.GetIntegerv(GL_TEXTURE_BINDING_2D, &Texture);
+    f.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &ReadFb);
+    f.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &DrawFb);
+    f.GetIntegerv(GL_UNPACK_ALIGNMENT, &Unpack);
+    f.GetFloatv(GL_COLOR_CLEAR_VALUE, Clear);
+    f.GetBooleanv(GL_COLOR_WRITEMASK, Mask);
+    f.Disable(GL_SCISSOR_TEST);
+    f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.ClearColor(0, 0, 0, 1);
+  }
+  ~SavedBlitState() {
+    F.BindFramebuffer(GL_READ_FRAMEBUFFER, ReadFb);
+    F.BindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFb);
+    F.BindTexture(GL_TEXTURE_2D, Texture);
+    F.PixelStorei(GL_UNPACK_ALIGNMENT, Unpack);
+    F.ClearColor(Clear[0], Clear[1], Clear[2], Clear[3]);
+    F.ColorMask(Mask[0], Mask[1], Mask[2], Mask[3]);
+    if (Scissor) F.Enable(GL_SCISSOR_TEST);
+  }
+  SavedBlitState(const SavedBlitState&) = delete;
+  SavedBlitState& operator=(const SavedBlitState&) = delete;
+  // The draw framebuffer that was bound: what the context was drawing into.
+  GLint DrawFramebuffer() const { return DrawFb; }
+
+private:
+  GlCalls& F;
+  GLboolean Scissor;
+  GLint Texture = 0, ReadFb = 0, DrawFb = 0, Unpack = 4;
+  GLfloat Clear[4] = {};
+  GLboolean Mask[4] = {};
+};
+
+// Copies width x height RGBA pixels (top row first) into the rectangle r (top-left origin)
+// of the draw framebuffer `target`, outH rows high, after clearing it black. The picture
+// goes through a texture of the caller's read through a framebuffer of the caller's, which
+// needs no shaders and no fixed-function state in either profile.
+void BlitPicture(GlCalls& f, GLuint& texture, GLuint& readFb, const uint8_t* rgba, int32_t width,
+                 int32_t height, GLuint target, const ViewRect& r, int32_t outH, bool smooth) {
+  if (!texture) f.GenTextures(1, &texture);
+  if (!readFb) f.GenFramebuffers(1, &readFb);
+  f.BindTexture(GL_TEXTURE_2D, texture);
+  f.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  f.BindFramebuffer(GL_READ_FRAMEBUFFER, readFb);
+  f.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+  f.Clear(GL_COLOR_BUFFER_BIT);
+  // Rows come top first: the blit turns them over into OpenGL's bottom-up rows.
+  f.BlitFramebuffer(0, 0, width, height, r.X, outH - r.Y, r.X + r.W, outH - r.Y - r.H,
+                    GL_COLOR_BUFFER_BIT, smooth ? GL_LINEAR : GL_NEAREST);
+}
+
+// RGB rows (pitch bytes apart) as RGBA.
+void ExpandRgb(const RgbFrame& f, std::vector<uint8_t>& rgba) {
+  rgba.resize(static_cast<size_t>(f.Width) * f.Height * 4);
+  for (int32_t y = 0; y < f.Height; ++y) {
+    const uint8_t* row = f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch;
+    uint8_t* out = &rgba[static_cast<size_t>(y) * f.Width * 4];
+    for (int32_t x = 0; x < f.Width; ++x, out += 4, row += 3) {
+      out[0] = row[0];
+      out[1] = row[1];
+      out[2] = row[2];
+      out[3] = 255;
+    }
+  }
+}
+
 } // namespace
 
 SdlOffscreenSurface::SdlOffscreenSurface(int32_t width, int32_t height,
@@ -168,10 +240,12 @@ SdlOffscreenSurface::~SdlOffscreenSurface() {
 void SdlOffscreenSurface::Release() {
   if (Context && Fn && SDL_GL_MakeCurrent(Win, Context) == 0) {
     if (Framebuffer) Fn->DeleteFramebuffers(1, &Framebuffer);
+    if (PictureFramebuffer) Fn->DeleteFramebuffers(1, &PictureFramebuffer);
+    if (PictureTexture) Fn->DeleteTextures(1, &PictureTexture);
     const GLuint buffers[2] = {ColourBuffer, DepthBuffer};
     if (ColourBuffer || DepthBuffer) Fn->DeleteRenderbuffers(2, buffers);
   }
-  Framebuffer = ColourBuffer = DepthBuffer = 0;
+  Framebuffer = ColourBuffer = DepthBuffer = PictureFramebuffer = PictureTexture = 0;
   delete Fn;
   Fn = nullptr;
   if (Context) {
@@ -257,19 +331,79 @@ void SdlOffscreenSurface::PresentGl(int32_t x, int32_t y, int32_t width, int32_t
     std::memcpy(&Rgb[r * stride], &rows[(Height - 1 - r) * stride], stride);
 }
 
+void SdlOffscreenSurface::PresentRgb(const RgbFrame& f) {
+  if (!f.Pixels || f.Width <= 0 || f.Height <= 0 || f.W <= 0 || f.H <= 0) return;
+  if (!MakeCurrent()) return;
+  ExpandRgb(f, Rgba);
+  {
+    SavedBlitState saved(*Fn);
+    BlitPicture(*Fn, PictureTexture, PictureFramebuffer, Rgba.data(), f.Width, f.Height,
+                Framebuffer, {f.X, f.Y, f.W, f.H}, BufferHeight, true);
+  }
+  // The buffer is the client area: all of it is what the window would show.
+  const bool keep = KeepFrames;
+  KeepFrames = true;
+  PresentGl(0, 0, BufferWidth, BufferHeight);
+  KeepFrames = keep;
+}
+
 SdlGlSurface::SdlGlSurface(SDL_Window* window, const GlContextRequest& request)
     : Win(window), Context(CreateContext(window, request)) {
   if (SDL_GL_MakeCurrent(Win, Context) == 0) Fn = LoadGlCalls();
+  SetPresentation(Presenting);
 }
 
 SdlGlSurface::~SdlGlSurface() {
   if (Fn && SDL_GL_MakeCurrent(Win, Context) == 0) {
     if (FrameBuffer) Fn->DeleteFramebuffers(1, &FrameBuffer);
     if (FrameTexture) Fn->DeleteTextures(1, &FrameTexture);
+    if (ViewFramebuffer) Fn->DeleteFramebuffers(1, &ViewFramebuffer);
+    const GLuint buffers[2] = {ViewColour, ViewDepth};
+    if (ViewColour || ViewDepth) Fn->DeleteRenderbuffers(2, buffers);
   }
   delete Fn;
   SDL_GL_MakeCurrent(Win, nullptr);
   SDL_GL_DeleteContext(Context);
+}
+
+void SdlGlSurface::SetPresentation(const Presentation& p) {
+  Presenting = p;
+  if (SDL_GL_MakeCurrent(Win, Context) != 0) return;
+  VSync = p.VSync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!p.VSync) SDL_GL_SetSwapInterval(0);
+  Scaled = p.Width > 0 && p.Height > 0 && MakeViewBuffers(p.Width, p.Height);
+  if (Fn) Fn->BindFramebuffer(GL_FRAMEBUFFER, Scaled ? ViewFramebuffer : 0);
+}
+
+// The framebuffer the back-end draws the game's client area into: colour and a depth
+// buffer of 24 bits where the platform has them, else 32 or 16. False when the context has
+// no framebuffer objects or none of them completes.
+bool SdlGlSurface::MakeViewBuffers(int32_t width, int32_t height) {
+  if (!Fn) return false;
+  GlCalls& f = *Fn;
+  if (!ViewFramebuffer) {
+    f.GenFramebuffers(1, &ViewFramebuffer);
+    f.GenRenderbuffers(1, &ViewColour);
+    f.GenRenderbuffers(1, &ViewDepth);
+  }
+  f.BindFramebuffer(GL_FRAMEBUFFER, ViewFramebuffer);
+  f.BindRenderbuffer(GL_RENDERBUFFER, ViewColour);
+  f.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  f.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ViewColour);
+  for (GLenum depth :
+       {GLenum{GL_DEPTH_COMPONENT24}, GLenum{GL_DEPTH_COMPONENT32}, GLenum{GL_DEPTH_COMPONENT16}}) {
+    while (f.GetError() != GL_NO_ERROR) {
+    }
+    f.BindRenderbuffer(GL_RENDERBUFFER, ViewDepth);
+    f.RenderbufferStorage(GL_RENDERBUFFER, depth, width, height);
+    if (f.GetError() != GL_NO_ERROR) continue;
+    f.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ViewDepth);
+    if (f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      ViewWidth = width, ViewHeight = height;
+      return true;
+    }
+  }
+  return false;
 }
 
 void SdlGlSurface::PresentIndexed(const IndexedFrame& f) {
@@ -293,70 +427,28 @@ void SdlGlSurface::PresentIndexed(const IndexedFrame& f) {
 
 void SdlGlSurface::PresentRgb(const RgbFrame& f) {
   if (!f.Pixels || f.Width <= 0 || f.Height <= 0 || f.W <= 0 || f.H <= 0) return;
-  Rgba.resize(static_cast<size_t>(f.Width) * f.Height * 4);
-  for (int32_t y = 0; y < f.Height; ++y) {
-    const uint8_t* row = f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch;
-    uint8_t* out = &Rgba[static_cast<size_t>(y) * f.Width * 4];
-    for (int32_t x = 0; x < f.Width; ++x, out += 4, row += 3) {
-      out[0] = row[0];
-      out[1] = row[1];
-      out[2] = row[2];
-      out[3] = 255;
-    }
-  }
+  ExpandRgb(f, Rgba);
   ShowRgba(Rgba.data(), f.Width, f.Height, f.X, f.Y, f.W, f.H, true);
 }
 
-// The frame becomes a texture read through a framebuffer of its own and blitted, which
-// needs no shaders and no fixed-function state in either profile.
 void SdlGlSurface::ShowRgba(const uint8_t* rgba, int32_t width, int32_t height, int32_t x,
                             int32_t y, int32_t w, int32_t h, bool smooth) {
   if (!Fn || SDL_GL_MakeCurrent(Win, Context) != 0) return;
-  GlCalls& f = *Fn;
-  GLint texture = 0, readFb = 0, drawFb = 0, unpack = 4;
-  GLfloat clear[4];
-  GLboolean mask[4];
-  const GLboolean scissor = f.IsEnabled(GL_SCISSOR_TEST);
-  f.GetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-  f.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFb);
-  f.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFb);
-  f.GetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
-  f.GetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-  f.GetBooleanv(GL_COLOR_WRITEMASK, mask);
-
-  if (!FrameTexture) f.GenTextures(1, &FrameTexture);
-  if (!FrameBuffer) f.GenFramebuffers(1, &FrameBuffer);
-  f.BindTexture(GL_TEXTURE_2D, FrameTexture);
-  f.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, FrameBuffer);
-  f.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrameTexture, 0);
-  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  f.Disable(GL_SCISSOR_TEST);
-  f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  f.ClearColor(0, 0, 0, 1);
-  f.Clear(GL_COLOR_BUFFER_BIT);
-  // Centred in the window when the window manager gave it another size than the game's.
-  int outW = 0, outH = 0;
-  SDL_GL_GetDrawableSize(Win, &outW, &outH);
-  x += (outW - (2 * x + w)) / 2;
-  y += (outH - (2 * y + h)) / 2;
-  // Rows come top first: the blit turns them over into OpenGL's bottom-up rows.
-  f.BlitFramebuffer(0, 0, width, height, x, outH - y, x + w, outH - y - h, GL_COLOR_BUFFER_BIT,
-                    smooth ? GL_LINEAR : GL_NEAREST);
-
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, readFb);
-  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFb);
-  f.BindTexture(GL_TEXTURE_2D, texture);
-  f.PixelStorei(GL_UNPACK_ALIGNMENT, unpack);
-  f.ClearColor(clear[0], clear[1], clear[2], clear[3]);
-  f.ColorMask(mask[0], mask[1], mask[2], mask[3]);
-  if (scissor) f.Enable(GL_SCISSOR_TEST);
+  {
+    SavedBlitState saved(*Fn);
+    int outW = 0, outH = 0;
+    SDL_GL_GetDrawableSize(Win, &outW, &outH);
+    const ViewRect r = MapToDrawable({x, y, w, h}, Presenting, outW, outH);
+    BlitPicture(*Fn, FrameTexture, FrameBuffer, rgba, width, height, 0, r, outH, smooth);
+  }
   SDL_GL_SwapWindow(Win);
 }
 
 void SdlGlSurface::SetFullScreen(bool on, int32_t width, int32_t height) {
-  SetWindowFullScreen(Win, on, width, height);
+  if (Presenting.ChangeDisplayMode || !on)
+    SetWindowFullScreen(Win, on, width, height);
+  else
+    SetWindowDesktopFullScreen(Win, true);
 }
 
 void SdlGlSurface::SetDesktopFullScreen(bool on) {
@@ -364,7 +456,9 @@ void SdlGlSurface::SetDesktopFullScreen(bool on) {
 }
 
 bool SdlGlSurface::MakeCurrent() {
-  return SDL_GL_MakeCurrent(Win, Context) == 0;
+  if (SDL_GL_MakeCurrent(Win, Context) != 0) return false;
+  if (Scaled) Fn->BindFramebuffer(GL_FRAMEBUFFER, ViewFramebuffer);
+  return true;
 }
 
 void SdlGlSurface::ReleaseCurrent() {
@@ -372,11 +466,31 @@ void SdlGlSurface::ReleaseCurrent() {
 }
 
 void SdlGlSurface::DrawableSize(int32_t& width, int32_t& height) {
+  if (Scaled) {
+    width = ViewWidth, height = ViewHeight;
+    return;
+  }
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(Win, &w, &h);
   width = w, height = h;
 }
 
+// Scaled, the game's client area is blitted from its framebuffer into the window, fitted
+// with its aspect kept, smoothly unless the player wants sharp pixels.
 void SdlGlSurface::PresentGl(int32_t, int32_t, int32_t, int32_t) {
+  if (Scaled && SDL_GL_GetCurrentContext() == Context) {
+    GlCalls& f = *Fn;
+    SavedBlitState saved(f);
+    int outW = 0, outH = 0;
+    SDL_GL_GetDrawableSize(Win, &outW, &outH);
+    const ViewRect r = FitFrame(ViewWidth, ViewHeight, outW, outH, Presenting.Sharp);
+    f.BindFramebuffer(GL_READ_FRAMEBUFFER, ViewFramebuffer);
+    f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    f.Clear(GL_COLOR_BUFFER_BIT);
+    f.BlitFramebuffer(0, 0, ViewWidth, ViewHeight, r.X, outH - r.Y - r.H, r.X + r.W, outH - r.Y,
+                      GL_COLOR_BUFFER_BIT, Presenting.Sharp ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(Win);
+    return;
+  }
   SDL_GL_SwapWindow(Win);
 }

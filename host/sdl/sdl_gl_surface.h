@@ -35,6 +35,10 @@ public:
   void PresentRgb(const RgbFrame& frame) override;
   void SetFullScreen(bool on, int32_t width, int32_t height) override;
   void SetDesktopFullScreen(bool on) override;
+  // Scaled, the back-end draws into a framebuffer of the client area's size, which each
+  // presented frame is fitted from into the window.
+  void SetPresentation(const Presentation& p) override;
+  bool VSyncOn() const override { return VSync; }
   bool MakeCurrent() override;
   void ReleaseCurrent() override;
   void DrawableSize(int32_t& width, int32_t& height) override;
@@ -45,12 +49,17 @@ private:
   // the client area, the rest black, and swaps; the back-end's GL state is left as found.
   void ShowRgba(const uint8_t* rgba, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w,
                 int32_t h, bool smooth);
+  bool MakeViewBuffers(int32_t width, int32_t height);
 
   SDL_Window* Win;
   SDL_GLContext Context = nullptr;
   GlCalls* Fn = nullptr;
   uint32_t FrameTexture = 0, FrameBuffer = 0;
   std::vector<uint8_t> Rgba;
+  bool VSync = false;
+  bool Scaled = false;
+  uint32_t ViewFramebuffer = 0, ViewColour = 0, ViewDepth = 0;
+  int32_t ViewWidth = 0, ViewHeight = 0;
 };
 
 // An OpenGL context drawing into a framebuffer of its own, without a visible window (a
@@ -74,6 +83,9 @@ public:
   void ReleaseCurrent() override;
   void DrawableSize(int32_t& width, int32_t& height) override;
   void PresentGl(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  // A video's picture drawn smoothly into its rectangle of the buffer, and the whole
+  // buffer kept as the last frame.
+  void PresentRgb(const RgbFrame& frame) override;
 
   // Whether each presented frame is read back; otherwise presenting only waits until the
   // frame is drawn (for measuring).
@@ -96,4 +108,6 @@ private:
   GlCalls* Fn = nullptr;
   uint32_t Framebuffer = 0, ColourBuffer = 0, DepthBuffer = 0;
   int32_t BufferWidth = 0, BufferHeight = 0;
+  uint32_t PictureTexture = 0, PictureFramebuffer = 0;
+  std::vector<uint8_t> Rgba;
 };

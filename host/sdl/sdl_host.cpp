@@ -45,14 +45,16 @@ SdlHost::~SdlHost() {
 void SdlHost::OpenWindow(const std::string& title, int width, int height,
                          const SurfaceRequest& request) {
   Title = title;
+  const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (request.Kind == SurfaceKind::Gl) {
     Win = CreateGlWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_SHOWN, request.Gl);
-    return;
+                         flags, request.Gl);
+  } else {
+    Win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                           height, flags);
+    if (!Win) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
   }
-  Win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                         height, SDL_WINDOW_SHOWN);
-  if (!Win) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+  NoteNormalWindow();
 }
 
 std::unique_ptr<Surface> SdlHost::MakeSurface(const SurfaceRequest& request) {
@@ -62,15 +64,81 @@ std::unique_ptr<Surface> SdlHost::MakeSurface(const SurfaceRequest& request) {
 }
 
 void SdlHost::ResizeWindow(int32_t width, int32_t height) {
-  if (Win) SDL_SetWindowSize(Win, width, height);
+  if (!Win) return;
+  SDL_SetWindowSize(Win, width, height);
+  NoteNormalWindow();
 }
 
 void SdlHost::PlaceWindow(int32_t left, int32_t top) {
-  if (Win) SDL_SetWindowPosition(Win, left, top);
+  if (!Win) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(Win, &w, &h);
+  // Some display must show the window's middle.
+  const SDL_Point middle{left + w / 2, top + h / 2};
+  bool shown = false;
+  for (int d = 0; d < SDL_GetNumVideoDisplays() && !shown; ++d) {
+    SDL_Rect bounds;
+    shown = SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&middle, &bounds);
+  }
+  if (!shown) {
+    CentreWindow();
+    return;
+  }
+  SDL_SetWindowPosition(Win, left, top);
+  NoteNormalWindow();
+}
+
+void SdlHost::CentreWindow() {
+  if (!Win) return;
+  const int d = DisplayOfWindow();
+  SDL_SetWindowPosition(Win, SDL_WINDOWPOS_CENTERED_DISPLAY(d), SDL_WINDOWPOS_CENTERED_DISPLAY(d));
+  NoteNormalWindow();
+}
+
+void SdlHost::MaximizeWindow() {
+  if (Win) SDL_MaximizeWindow(Win);
 }
 
 void SdlHost::WindowPosition(int32_t& left, int32_t& top) {
   if (Win) SDL_GetWindowPosition(Win, &left, &top);
+}
+
+void SdlHost::WindowSize(int32_t& width, int32_t& height) {
+  if (Win) SDL_GetWindowSize(Win, &width, &height);
+}
+
+void SdlHost::NoteNormalWindow() {
+  if (!Win) return;
+  const Uint32 flags = SDL_GetWindowFlags(Win);
+  if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+  SDL_GetWindowSize(Win, &NormalWidth, &NormalHeight);
+  SDL_GetWindowPosition(Win, &NormalLeft, &NormalTop);
+}
+
+void SdlHost::NormalWindow(int32_t& width, int32_t& height, int32_t& left, int32_t& top,
+                           bool& maximized) {
+  PumpInput();
+  NoteNormalWindow();
+  width = NormalWidth, height = NormalHeight, left = NormalLeft, top = NormalTop;
+  maximized = Win && (SDL_GetWindowFlags(Win) & SDL_WINDOW_MAXIMIZED);
+}
+
+int SdlHost::DisplayOfWindow() const {
+  const int d = Win ? SDL_GetWindowDisplayIndex(Win) : 0;
+  return d < 0 ? 0 : d;
+}
+
+void SdlHost::DesktopSize(int32_t& width, int32_t& height) {
+  SDL_Rect r{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(DisplayOfWindow(), &r) != 0)
+    SDL_GetDisplayBounds(DisplayOfWindow(), &r);
+  width = r.w, height = r.h;
+}
+
+int32_t SdlHost::RefreshRate() {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(DisplayOfWindow(), &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 int32_t SdlHost::Tick() {
@@ -118,6 +186,10 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT_EXPOSED:
       PaintRequested = true;
       break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MOVED:
+      NoteNormalWindow();
+      break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       FocusGained = true;
       break;
@@ -129,10 +201,16 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     break;
   case SDL_CONTROLLERDEVICEADDED:
   case SDL_JOYDEVICEADDED:
+    // A controller plugged in while the game runs is played with from then on.
     if (!Stick) OpenFirstJoystick();
+    HostJoystickChanged();
     break;
   case SDL_JOYDEVICEREMOVED:
-    if (Stick && e.jdevice.which == SDL_JoystickInstanceID(Stick)) CloseJoystick();
+    if (Stick && e.jdevice.which == SDL_JoystickInstanceID(Stick)) {
+      CloseJoystick();
+      OpenFirstJoystick();
+    }
+    HostJoystickChanged();
     break;
   }
 }
@@ -184,6 +262,8 @@ bool SdlHost::JoystickPosition(JoyState& state) {
                                                  SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
     for (int i = 0; i < 4; ++i)
       if (SDL_GameControllerGetButton(Controller, buttons[i])) state.Buttons |= 1u << i;
+    // Start opens the options, as on every pad.
+    if (SDL_GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_START)) state.Buttons |= 8u;
   } else {
     if (SDL_JoystickNumAxes(Stick) >= 2) {
       state.X = AxisPosition(SDL_JoystickGetAxis(Stick, 0));

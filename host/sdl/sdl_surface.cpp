@@ -12,6 +12,7 @@ SdlSurface::SdlSurface(SDL_Window* window) : Win(window) {
   if (!Render) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
   // The low resolutions are meant to look blocky, never blurred.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SetPresentation(Presenting);
 }
 
 SdlSurface::~SdlSurface() {
@@ -29,6 +30,8 @@ void SdlSurface::PresentIndexed(const IndexedFrame& f) {
     if (!Frame) return;
     FrameWidth = f.Width;
     FrameHeight = f.Height;
+    // The software build's pixels stay pixels at any scale.
+    SDL_SetTextureScaleMode(Frame, SDL_ScaleModeNearest);
   }
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i)
@@ -66,16 +69,20 @@ void SdlSurface::PresentRgb(const RgbFrame& f) {
 void SdlSurface::Show(SDL_Texture* texture, SDL_Rect target) {
   SDL_SetRenderDrawColor(Render, 0, 0, 0, 255);
   SDL_RenderClear(Render);
-  // The picture is placed in the client area the game knows of; a window manager may have
-  // given the window another size (leaving full screen, say): centred in that one then.
-  const int x = target.x, y = target.y;
+  // The rectangle is in the game's client area, which the window shows scaled to fit.
   int outW = 0, outH = 0;
   if (SDL_GetRendererOutputSize(Render, &outW, &outH) == 0) {
-    target.x += (outW - (2 * x + target.w)) / 2;
-    target.y += (outH - (2 * y + target.h)) / 2;
+    const ViewRect r =
+        MapToDrawable({target.x, target.y, target.w, target.h}, Presenting, outW, outH);
+    target = SDL_Rect{r.X, r.Y, r.W, r.H};
   }
   SDL_RenderCopy(Render, texture, nullptr, &target);
   SDL_RenderPresent(Render);
+}
+
+void SdlSurface::SetPresentation(const Presentation& p) {
+  Presenting = p;
+  VSync = SDL_RenderSetVSync(Render, p.VSync ? 1 : 0) == 0 && p.VSync;
 }
 
 void SdlSurface::SetPalette(const uint8_t*) {
@@ -83,7 +90,10 @@ void SdlSurface::SetPalette(const uint8_t*) {
 }
 
 void SdlSurface::SetFullScreen(bool on, int32_t width, int32_t height) {
-  SetWindowFullScreen(Win, on, width, height);
+  if (Presenting.ChangeDisplayMode || !on)
+    SetWindowFullScreen(Win, on, width, height);
+  else
+    SetWindowDesktopFullScreen(Win, true);
 }
 
 void SetWindowFullScreen(SDL_Window* window, bool on, int32_t width, int32_t height) {
@@ -92,7 +102,8 @@ void SetWindowFullScreen(SDL_Window* window, bool on, int32_t width, int32_t hei
     int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode))
       SDL_SetWindowDisplayMode(window, &mode);
-    SDL_SetWindowSize(window, width, height);
+    // The window keeps its own size for when full screen ends; the frame is scaled into the
+    // display's mode.
     DisplayFullScreen = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
   } else {
     SDL_SetWindowFullscreen(window, 0);

@@ -20,6 +20,8 @@ public:
   void PresentRgb(const RgbFrame& frame) override;
   void SetPalette(const uint8_t* palette) override;
   void SetFullScreen(bool on, int32_t width, int32_t height) override;
+  void SetPresentation(const Presentation& p) override;
+  bool VSyncOn() const override { return VSync; }
 
   SDL_Renderer* Renderer() const { return Render; }
 
@@ -34,6 +36,7 @@ private:
   SDL_Texture* Picture = nullptr; // video pictures
   int32_t PictureWidth = 0, PictureHeight = 0;
   std::vector<uint32_t> Pixels;
+  bool VSync = false;
 };
 
 // Full screen for a window at width x height (the nearest display mode), or back to the

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,23 +68,34 @@ TEST_F(SdlHostTest, EventsFillTheKeyTableAndEitherShiftHoldsShift) {
   EXPECT_TRUE(host.CloseRequested);
 }
 
+namespace {
+
+// Four by two pixels of colours 1 (red) and 2 (green) in a checker, red at the top-left.
+struct CheckerFrame {
+  uint8_t Pixels[4 * 2] = {1, 2, 1, 2, 2, 1, 2, 1};
+  uint8_t Palette[768] = {};
+  IndexedFrame Frame;
+  CheckerFrame() {
+    Palette[1] = 255;       // colour 1 red
+    Palette[256 + 2] = 255; // colour 2 green
+    Frame.Pixels = Pixels;
+    Frame.Width = 4;
+    Frame.Height = 2;
+    Frame.Pitch = 4;
+    Frame.Palette = Palette;
+  }
+};
+
+} // namespace
+
 TEST_F(SdlHostTest, IndexedFramesAreShownThroughTheirPalette) {
   SdlHost host;
   host.OpenWindow("Vorlin", 8, 4);
   SdlSurface surface(host.Window());
-  uint8_t pixels[4 * 2] = {1, 2, 1, 2, 2, 1, 2, 1};
-  uint8_t palette[768] = {};
-  palette[1] = 255;       // colour 1 red
-  palette[256 + 2] = 255; // colour 2 green
-  IndexedFrame f;
-  f.Pixels = pixels;
-  f.Width = 4;
-  f.Height = 2;
-  f.Pitch = 4;
-  f.Palette = palette;
-  f.X = 2;
-  f.Y = 1;
-  surface.PresentIndexed(f);
+  CheckerFrame checker;
+  checker.Frame.X = 2;
+  checker.Frame.Y = 1;
+  surface.PresentIndexed(checker.Frame);
   uint32_t out[8 * 4] = {};
   ASSERT_EQ(SDL_RenderReadPixels(surface.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out, 32),
             0);
@@ -133,6 +145,28 @@ void ClearTo(float r, float g, float b) {
   reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"))(r, g, b, 1);
   reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"))(0x4000 /* colour buffer */);
 }
+
+// What the current context swapped into its window, read as 0xRRGGBB with a top-left
+// origin: Mesa keeps it in the back buffer too (its front buffer under X reads back empty).
+class SwappedPixels {
+public:
+  SwappedPixels(int width, int height) : Width(width), Height(height), Rgba(width * height * 4) {
+    const auto gl = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+    reinterpret_cast<void(APIENTRY*)(GLenum, GLuint)>(gl("glBindFramebuffer"))(GL_READ_FRAMEBUFFER,
+                                                                               0);
+    reinterpret_cast<void(APIENTRY*)(GLenum)>(gl("glReadBuffer"))(GL_BACK);
+    reinterpret_cast<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(
+        gl("glReadPixels"))(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, Rgba.data());
+  }
+  int operator()(int x, int y) const {
+    const uint8_t* p = &Rgba[((Height - 1 - y) * Width + x) * 4];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  }
+
+private:
+  int Width, Height;
+  std::vector<uint8_t> Rgba;
+};
 
 } // namespace
 
@@ -203,39 +237,91 @@ TEST(SdlGlSurface, AnIndexedFrameIsShownThroughItsPaletteInTheWindow) {
   const auto gl = [](const char* name) { return SDL_GL_GetProcAddress(name); };
   reinterpret_cast<void(APIENTRY*)(GLenum)>(gl("glEnable"))(GL_SCISSOR_TEST);
   reinterpret_cast<void(APIENTRY*)(float, float, float, float)>(gl("glClearColor"))(0.5f, 0, 0, 1);
-  uint8_t pixels[4 * 2] = {1, 2, 1, 2, 2, 1, 2, 1};
-  uint8_t palette[768] = {};
-  palette[1] = 255;       // colour 1 red
-  palette[256 + 2] = 255; // colour 2 green
-  IndexedFrame f;
-  f.Pixels = pixels;
-  f.Width = 4;
-  f.Height = 2;
-  f.Pitch = 4;
-  f.Palette = palette;
-  f.X = 2;
-  f.Y = 1;
+  CheckerFrame checker;
+  checker.Frame.X = 2;
+  checker.Frame.Y = 1;
   // The window is mapped once the window system has answered.
   for (int i = 0; i < 10; ++i) host.PumpInput(), SDL_Delay(10);
-  surface->PresentIndexed(f);
+  surface->PresentIndexed(checker.Frame);
   EXPECT_TRUE(reinterpret_cast<GLboolean(APIENTRY*)(GLenum)>(gl("glIsEnabled"))(GL_SCISSOR_TEST));
   GLfloat clear[4] = {};
   reinterpret_cast<void(APIENTRY*)(GLenum, GLfloat*)>(gl("glGetFloatv"))(GL_COLOR_CLEAR_VALUE,
                                                                          clear);
   EXPECT_FLOAT_EQ(clear[0], 0.5f);
-  // What was swapped, bottom row first: Mesa keeps it in the back buffer too (its front
-  // buffer under X reads back empty).
-  reinterpret_cast<void(APIENTRY*)(GLenum)>(gl("glReadBuffer"))(GL_BACK);
-  uint8_t out[8 * 4 * 4] = {};
-  reinterpret_cast<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(
-      gl("glReadPixels"))(0, 0, 8, 4, GL_RGBA, GL_UNSIGNED_BYTE, out);
-  const auto at = [&](int x, int y) { // top-left origin
-    const uint8_t* p = &out[((3 - y) * 8 + x) * 4];
-    return (p[0] << 16) | (p[1] << 8) | p[2];
-  };
+  const SwappedPixels at(8, 4);
   EXPECT_EQ(at(2, 1), 0xFF0000); // the frame's top-left, red
   EXPECT_EQ(at(3, 1), 0x00FF00);
   EXPECT_EQ(at(2, 2), 0x00FF00);
   EXPECT_EQ(at(0, 0), 0); // outside the frame: black
   EXPECT_EQ(at(7, 3), 0);
+}
+
+// The game's 4 x 2 client area in a window of 20 x 8: four times, with a bar of two pixels
+// at each side.
+TEST_F(SdlHostTest, AScaledFrameFillsTheWindowWithItsAspectKept) {
+  SdlHost host;
+  host.OpenWindow("Vorlin", 20, 8);
+  SdlSurface surface(host.Window());
+  Presentation p;
+  p.Width = 4, p.Height = 2, p.Sharp = true;
+  surface.SetPresentation(p);
+  CheckerFrame checker;
+  surface.PresentIndexed(checker.Frame);
+  uint32_t out[20 * 8] = {};
+  ASSERT_EQ(SDL_RenderReadPixels(surface.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out, 80),
+            0);
+  EXPECT_EQ(out[0 * 20 + 2] & 0xFFFFFF, 0xFF0000u); // the frame's first pixel, 4 x 4
+  EXPECT_EQ(out[3 * 20 + 5] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(out[0 * 20 + 6] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(out[4 * 20 + 2] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(out[0 * 20 + 1] & 0xFFFFFF, 0u); // the bars
+  EXPECT_EQ(out[7 * 20 + 18] & 0xFFFFFF, 0u);
+}
+
+// Scaled, the back-end draws into the client area's own framebuffer, which presenting
+// fits into the window.
+TEST(SdlGlSurface, AScaledClientAreaIsDrawnApartAndFittedIntoTheWindow) {
+  SdlHost host;
+  const SurfaceRequest request{SurfaceKind::Gl, GlContextRequest{}};
+  try {
+    host.OpenWindow("Vorlin", 20, 8, request);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no OpenGL window here: " << e.what();
+  }
+  std::unique_ptr<Surface> surface = host.MakeSurface(request);
+  Presentation p;
+  p.Width = 4, p.Height = 2, p.Sharp = true;
+  surface->SetPresentation(p);
+  ASSERT_TRUE(surface->MakeCurrent());
+  int32_t w = 0, h = 0;
+  surface->DrawableSize(w, h);
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 2);
+  for (int i = 0; i < 10; ++i) host.PumpInput(), SDL_Delay(10);
+  ClearTo(1, 0, 0);
+  surface->PresentGl(0, 0, 4, 2);
+  const SwappedPixels at(20, 8);
+  EXPECT_EQ(at(2, 0), 0xFF0000);
+  EXPECT_EQ(at(17, 7), 0xFF0000);
+  EXPECT_EQ(at(1, 3), 0); // the bars
+  EXPECT_EQ(at(18, 3), 0);
+}
+
+// A video's picture on the offscreen surface: scaled into its rectangle of the buffer, and
+// the whole buffer kept as the frame shown.
+TEST(SdlGlSurface, TheOffscreenSurfaceShowsVideoPictures) {
+  SdlOffscreenSurface surface(8, 6);
+  RgbFrame f = Quad(4, 2);
+  f.X = 2, f.Y = 1;
+  surface.PresentRgb(f);
+  ASSERT_EQ(surface.Width, 8);
+  ASSERT_EQ(surface.Height, 6);
+  const auto at = [&](int x, int y) {
+    const uint8_t* q = &surface.Rgb[(y * 8 + x) * 3];
+    return (q[0] << 16) | (q[1] << 8) | q[2];
+  };
+  EXPECT_EQ(at(2, 1), 0xFF0000);    // the picture's red corner, top-left
+  EXPECT_EQ(at(5, 2) & 0xFF, 0xFF); // white or blue at the bottom right
+  EXPECT_EQ(at(0, 0), 0);
+  EXPECT_EQ(at(7, 5), 0);
 }
