@@ -13,6 +13,7 @@
 #include "media/content_path.h"
 #include "media/files.h"
 #include "media/host.h"
+#include "media/key_map.h"
 
 LevelListStuff LevelList;
 std::vector<CreditLine> Credits;
@@ -81,6 +82,18 @@ Settings ReadSettingsFile(const std::string& path) {
   s.Music = Flag(p.Get(General, "Music", "true"));
   s.Texture = Flag(p.Get(General, "Texture", "true"));
   s.NickName = p.Get("Network", "NickName");
+  s.WindowWidth = within("WindowWidth", 0, 0, MaxClientSide);
+  s.WindowHeight = within("WindowHeight", 0, 0, MaxClientSide);
+  if (s.WindowWidth == 0 || s.WindowHeight == 0) s.WindowWidth = s.WindowHeight = 0;
+  s.Maximized = Flag(p.Get(General, "Maximized", "false"));
+  s.SharpPixels = Flag(p.Get(General, "SharpPixels", "false"));
+  s.DisplayModeChange = Flag(p.Get(General, "DisplayModeChange", "false"));
+  s.VSync = Flag(p.Get(General, "VSync", "true"));
+  const int32_t cap = p.GetInt(General, "FrameCap", DefaultFrameCap);
+  s.FrameCap =
+      cap == 0 || (cap >= LowestFrameCap && cap <= HighestFrameCap) ? cap : DefaultFrameCap;
+  for (const char* action : KeyActionNames)
+    if (p.Has("Keys", action)) s.Keys.emplace_back(action, p.Get("Keys", action));
   return s;
 }
 
@@ -97,6 +110,14 @@ bool WriteSettingsFile(const std::string& path, const Settings& s) {
   p.Set(General, "Music", FlagText(s.Music));
   p.Set(General, "Texture", FlagText(s.Texture));
   p.Set("Network", "NickName", s.NickName);
+  p.Set(General, "WindowWidth", std::to_string(s.WindowWidth));
+  p.Set(General, "WindowHeight", std::to_string(s.WindowHeight));
+  p.Set(General, "Maximized", FlagText(s.Maximized));
+  p.Set(General, "SharpPixels", FlagText(s.SharpPixels));
+  p.Set(General, "DisplayModeChange", FlagText(s.DisplayModeChange));
+  p.Set(General, "VSync", FlagText(s.VSync));
+  p.Set(General, "FrameCap", std::to_string(s.FrameCap));
+  for (const auto& [action, keys] : s.Keys) p.Set("Keys", action, keys);
   return SaveProfile(path, p);
 }
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// Frames a second at most when the display does not pace them; 0: no cap.
+constexpr int32_t DefaultFrameCap = 120;
+constexpr int32_t LowestFrameCap = 15, HighestFrameCap = 1000;
+
 struct Settings {
   int32_t Top = 100, Left = 100, Width = 320, Height = 240;
   int32_t Resolution = 2;
@@ -13,6 +17,19 @@ struct Settings {
   bool Music = true;
   bool Texture = true; // high detail
   std::string NickName;
+
+  // The window as the player left it: its client size in desktop pixels (0 x 0: not yet
+  // chosen, as on a first start or from an older settings file), maximised or not.
+  int32_t WindowWidth = 0, WindowHeight = 0;
+  bool Maximized = false;
+  // The frame scaled by whole multiples only.
+  bool SharpPixels = false;
+  // Full screen changes the display mode to the rendering size.
+  bool DisplayModeChange = false;
+  bool VSync = true;
+  int32_t FrameCap = DefaultFrameCap;
+  // [Keys]: the player's keys, as written in the file (media/key_map.h reads them).
+  std::vector<std::pair<std::string, std::string>> Keys;
 };
 
 // Where the settings live: "vorlin.ini" in the content folder when it exists and it and its

@@ -7,6 +7,7 @@
 #include "content/settings.h"
 #include "host/headless/headless_host.h"
 #include "media/content_path.h"
+#include "media/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -87,6 +88,53 @@ TEST(Settings, GarbageAndOutOfRangeValuesTakeTheirDefaults) {
   EXPECT_EQ(edge.Width, 16384);
   EXPECT_EQ(edge.Height, 1);
   EXPECT_EQ(edge.Top, -65536);
+}
+
+TEST(Settings, AnOlderFileReadsAsItWasAndGainsTheNewKeysWithTheirDefaults) {
+  Folders f;
+  const std::string path = f.Dir / "vorlin.ini";
+  WriteTextFile(path, "[General]\nTop=10\nLeft=20\nWidth=640\nHeight=480\nResolution=4\n"
+                      "Fullscreen=TRUE\nMouseMode=2\nMusic=False\nTexture=False\n"
+                      "[Save]\nIndex=abc\n");
+  Settings s = ReadSettingsFile(path);
+  EXPECT_EQ(s.Top, 10);
+  EXPECT_EQ(s.Width, 640);
+  EXPECT_EQ(s.Resolution, 4);
+  EXPECT_TRUE(s.Fullscreen);
+  EXPECT_EQ(s.MouseMode, 2);
+  EXPECT_FALSE(s.Music);
+  EXPECT_FALSE(s.Texture);
+  EXPECT_EQ(s.WindowWidth, 0) << "no window chosen yet";
+  EXPECT_FALSE(s.Maximized);
+  EXPECT_FALSE(s.SharpPixels);
+  EXPECT_FALSE(s.DisplayModeChange);
+  EXPECT_TRUE(s.VSync);
+  EXPECT_EQ(s.FrameCap, 120);
+  EXPECT_TRUE(s.Keys.empty());
+
+  s.WindowWidth = 1280, s.WindowHeight = 960;
+  s.Maximized = s.SharpPixels = true;
+  s.FrameCap = 0;
+  s.Keys = {{"Up", "W"}, {"LookBack", "Insert,Delete"}};
+  ASSERT_TRUE(WriteSettingsFile(path, s));
+  std::string text;
+  ASSERT_TRUE(ReadTextFile(path, text));
+  EXPECT_NE(text.find("Index=abc"), std::string::npos) << "the saved game is kept";
+  EXPECT_NE(text.find("[Keys]"), std::string::npos) << text;
+  const Settings back = ReadSettingsFile(path);
+  EXPECT_EQ(back.WindowWidth, 1280);
+  EXPECT_EQ(back.WindowHeight, 960);
+  EXPECT_TRUE(back.Maximized);
+  EXPECT_TRUE(back.SharpPixels);
+  EXPECT_EQ(back.FrameCap, 0);
+  EXPECT_EQ(back.Keys, s.Keys);
+
+  // A cap too low to play at, a half window and a cap of nonsense take the defaults.
+  WriteTextFile(path, "[General]\nFrameCap=3\nWindowWidth=800\nVSync=no\n");
+  const Settings odd = ReadSettingsFile(path);
+  EXPECT_EQ(odd.FrameCap, 120);
+  EXPECT_EQ(odd.WindowWidth, 0);
+  EXPECT_FALSE(odd.VSync);
 }
 
 TEST(Settings, ResolutionTable) {

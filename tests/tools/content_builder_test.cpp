@@ -734,12 +734,12 @@ TEST(ContentBuilder, OptionsRowsSitWhereTheMarkerLands) {
       }
     return count;
   };
-  for (int row = 0; row < 6; ++row) {
+  for (int row = 0; row < 7; ++row) {
     float top = 0.366f + 0.072f * row, bottom = top + 0.0708f;
     EXPECT_GT(ink(0.3f, 0.8f, top, bottom), 100) << "row " << row << " has its words";
     EXPECT_EQ(ink(0.2f, 0.275f, top, bottom), 0)
         << "row " << row << " leaves the marker's place free";
-    if (row < 5) {
+    if (row < 6) {
       EXPECT_EQ(ink(0.3f, 0.8f, bottom + 0.0005f, top + 0.072f), 0) << "between rows " << row;
     }
   }

@@ -100,12 +100,12 @@ Image IntroOverlayPicture(const GlyphArt& big, const GlyphArt& small) {
 
 Image OptionsPicture(const GlyphArt& big) {
   Image im(640, 480, 0);
-  int top = int(0.366 * 480) - 60, bottom = int((0.366 + 0.072 * 5 + 0.0708) * 480) + 16;
+  int top = int(0.366 * 480) - 60, bottom = int((0.366 + 0.072 * 6 + 0.0708) * 480) + 16;
   Panel(im, 96, top, 448, bottom - top, RampWater, 3);
   Panel(im, 96, top - 8, 448, 52, RampWater, 6);
   CentreText(im, big, "OPTIONS", top + 18, 3, Gradient(RampGold, 15, 9, big.Height),
              RampIndex(RampEarth, 1));
-  for (int row = 0; row < 6; ++row) {
+  for (int row = 0; row < 7; ++row) {
     int y = int((0.366 + 0.072 * row) * 480);
     int h = int(0.0708 * 480);
     // A sunken slot per row, so the marker has a place to land.

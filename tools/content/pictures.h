@@ -20,5 +20,5 @@ constexpr int IconSize = 128;
 Image IconPicture();
 
 // The options rows, top to bottom.
-inline const char* const OptionRows[6] = {"RESTART LEVEL", "LOAD GAME", "SAVE GAME",
-                                          "CAMERA",        "QUIT",      "RESUME"};
+inline const char* const OptionRows[7] = {"RESTART LEVEL", "LOAD GAME", "SAVE GAME", "CAMERA",
+                                          "QUIT",          "RESUME",    "KEYS"};
