@@ -4,13 +4,16 @@
 #include <array>
 
 #include "content/bank.h"
+#include "content/profile.h"
 #include "content/settings.h"
 #include "game/game.h"
 #include "media/frame_clock.h"
 #include "media/input.h"
+#include "media/key_map.h"
 #include "media/music.h"
 #include "media/numbers.h"
 #include "media/sound.h"
+#include "media/surface.h"
 #include "media/video.h"
 #include "world/clip_start.h"
 #include "world/hero.h"
@@ -25,12 +28,19 @@ int32_t StereoMode = 0;
 bool OptionsOpen = false;
 int32_t OptionsRow = 0;
 bool StartPressed = false;
+bool AskingKeys = false;
+int32_t AskingAction = 0;
 
 namespace {
 
 // A button that has acted on a menu or a screen is not seen again until it is released, so
 // one press acts once: the Space that chooses a row does not also jump.
 bool Latched[5] = {};
+// While asking for keys: the keys that chose the row have been let go of, so the next key
+// pressed is the player's answer.
+bool AskArmed = false;
+// The options menu's rows; the last asks for the keys.
+constexpr int32_t LastOptionsRow = 6;
 
 bool Key(int key) {
   return KeyDown(GameWindow, key);
@@ -43,7 +53,7 @@ void Click() {
   PlaySound(ClickSound, false);
 }
 
-const char* const HelpText =
+const char* const HelpLines =
     "F3 MOUSE MODE  F4 RESOLUTION  F5 DETAILS  F6 SCREEN MODE  F7 MUSIC ON/OFF\r"
     "F8 STEREOSCOPIC  F9 FPS\r"
     "\r"
@@ -54,8 +64,20 @@ const char* const HelpText =
     "PUSH      : BUTTON 3\r"
     "OPTIONS                : BUTTON 4\r"
     "CAMERA CHANGE          : \"+\"/\"-\" \r"
-    "\r"
-    "KEYBORAD : BUTTON 1=SPACE   BUTTON 2=CTRL   BUTTON 3=SHIFT   BUTTON 4=ESC";
+    "\r";
+
+std::string KeyLabel(int key) {
+  return UpperCase(KeyName(key));
+}
+
+// The help text, its last line naming the keys the four buttons have now.
+std::string HelpText() {
+  std::string text = std::string(HelpLines) + "KEYBORAD :";
+  for (int b = 0; b < 4; ++b)
+    text += std::string(b ? "   " : " ") + "BUTTON " + std::to_string(b + 1) + "=" +
+            KeyLabel(PlayerKeys.Keys[ActButton1 + b][0]);
+  return text;
+}
 
 // The size after the current one, by the current height.
 void NextResolution(int32_t height, int32_t& w, int32_t& h) {
@@ -144,6 +166,11 @@ void MenuKeys() {
       FadeAction = 1;
       StartFade(+1);
       break;
+    case LastOptionsRow:
+      AskingKeys = true;
+      AskingAction = 0;
+      AskArmed = false;
+      return;
     default:
       OptionsOpen = false;
       break;
@@ -151,12 +178,12 @@ void MenuKeys() {
   }
   if (p.Up) {
     KeyTick = LastTick;
-    OptionsRow = OptionsRow == 0 ? 5 : OptionsRow - 1;
+    OptionsRow = OptionsRow == 0 ? LastOptionsRow : OptionsRow - 1;
     Choice();
   }
   if (p.Down) {
     KeyTick = LastTick;
-    OptionsRow = OptionsRow == 5 ? 0 : OptionsRow + 1;
+    OptionsRow = OptionsRow == LastOptionsRow ? 0 : OptionsRow + 1;
     Choice();
   }
   if (p.Button4) {
@@ -167,7 +194,49 @@ void MenuKeys() {
   }
 }
 
+void EndAskingKeys(const char* status) {
+  AskingKeys = false;
+  KeyTick = LastTick;
+  // Whatever was pressed to answer acts as nothing until it is let go of.
+  ReadInput();
+  HoldButtonsUntilReleased();
+  // Kept at once: the keys are not lost to a game that does not end well.
+  ShowStatus(SaveSettingsNow() ? status : "KEYS NOT SAVED");
+}
+
+// The keys row: one key asked for each action in turn. Backspace gives every action its
+// default keys back; the option keys F1-F12 and the mouse buttons are not taken.
+void AskKeys() {
+  bool held = false;
+  for (int key = 1; key < 256; ++key) held = KeyDown(GameWindow, key) || held;
+  if (!AskArmed) {
+    AskArmed = !held;
+    return;
+  }
+  for (int key = 1; key < 256 && held; ++key) {
+    if (!Keys.Down[key] || !(key == VK_BACK || BindableKey(key))) continue;
+    AskArmed = false;
+    Choice();
+    if (key == VK_BACK) {
+      PlayerKeys = DefaultKeyMap();
+      EndAskingKeys("DEFAULT KEYS");
+      return;
+    }
+    BindKey(PlayerKeys, static_cast<KeyAction>(AskingAction), key);
+    if (++AskingAction == KeyActionCount) EndAskingKeys("KEYS SAVED");
+    return;
+  }
+}
+
 } // namespace
+
+bool ActionKey(int action) {
+  if (action < 0 || action >= KeyActionCount) return false;
+  bool held = false;
+  for (uint8_t key : PlayerKeys.Keys[action])
+    if (key) held = Key(key) || held;
+  return held;
+}
 
 void ReadInput() {
   int32_t moveX = 0, moveY = 0;
@@ -180,20 +249,23 @@ void ReadInput() {
   MouseDX = steer ? -moveX : 0;
   MouseDY = steer ? -moveY : 0;
   if (steer) {
-    MouseCentreX = GameView.FullScreen ? GameView.Width / 2 : ClientWidth / 2;
-    MouseCentreY = GameView.FullScreen ? GameView.Height / 2 : ClientHeight / 2;
+    // The middle of the window as it is now, scaled, maximised or full screen.
+    int32_t w = ClientWidth, h = ClientHeight;
+    if (WindowOps.Size) WindowOps.Size(w, h);
+    MouseCentreX = w / 2;
+    MouseCentreY = h / 2;
     GetHost().WarpPointer(MouseCentreX, MouseCentreY);
   }
   PlayerStuff& p = Player;
   const bool mouse = MouseMode != 0;
-  p.Up = Key(VK_UP) || JoyUp();
-  p.Down = Key(VK_DOWN) || JoyDown();
-  p.Left = Key(VK_LEFT) || JoyLeft();
-  p.Right = Key(VK_RIGHT) || JoyRight();
-  p.Button1 = Key(VK_SPACE) || JoyButton(1) || (mouse && right);
-  p.Button2 = Key(VK_CONTROL) || JoyButton(2);
-  p.Button3 = Key(VK_SHIFT) || JoyButton(3) || (mouse && left);
-  p.Button4 = Key(VK_ESCAPE) || JoyButton(4);
+  p.Up = ActionKey(ActUp) || JoyUp();
+  p.Down = ActionKey(ActDown) || JoyDown();
+  p.Left = ActionKey(ActLeft) || JoyLeft();
+  p.Right = ActionKey(ActRight) || JoyRight();
+  p.Button1 = ActionKey(ActButton1) || JoyButton(1) || (mouse && right);
+  p.Button2 = ActionKey(ActButton2) || JoyButton(2);
+  p.Button3 = ActionKey(ActButton3) || JoyButton(3) || (mouse && left);
+  p.Button4 = ActionKey(ActButton4) || JoyButton(4);
   StartPressed = Key(VK_RETURN) || left || right;
   bool* const held[5] = {&p.Button1, &p.Button2, &p.Button3, &p.Button4, &StartPressed};
   for (int i = 0; i < 5; ++i) {
@@ -254,7 +326,7 @@ void OptionKeys() {
   if (Key(VK_F1)) {
     KeyTick = LastTick;
     Choice();
-    ShowStatus(HelpText);
+    ShowStatus(HelpText());
   }
   if (Key(VK_F4)) {
     KeyTick = TickAfter(LastTick, 500);
@@ -277,22 +349,23 @@ void OptionKeys() {
 }
 
 void LeaveFullScreen() {
+  // The window comes back in the size and place it had; the frame is scaled into it.
   G3DWindowed(GameSurface, GameView);
-  // Back on the desktop the window sits at its top-left with the view's size.
   ClientWidth = GameView.Width;
   ClientHeight = GameView.Height;
-  if (WindowOps.Resize) WindowOps.Resize(ClientWidth, ClientHeight);
-  if (WindowOps.Place) WindowOps.Place(0, 0);
 }
 
+// The window keeps its size: the new view is scaled into it. Full screen over the desktop
+// stays as it is; full screen in a display mode of the view's size takes the new one.
 void ChangeResolution(int32_t width, int32_t height) {
   const bool wasFull = GameView.FullScreen;
-  if (wasFull) LeaveFullScreen();
-  G3DStart(width, height, GameView, GameSurface);
+  const bool modeChange = GameSurface && GameSurface->CurrentPresentation().ChangeDisplayMode;
+  if (wasFull && (modeChange || height <= 120)) LeaveFullScreen();
   ClientWidth = width;
   ClientHeight = height;
-  if (WindowOps.Resize) WindowOps.Resize(width, height);
-  if (wasFull && height > 120) G3DFullScreen(GameSurface, GameView);
+  ApplyPresentation();
+  G3DStart(width, height, GameView, GameSurface);
+  if (wasFull && modeChange && height > 120) G3DFullScreen(GameSurface, GameView);
 }
 
 void HeroKeys() {
@@ -300,7 +373,10 @@ void HeroKeys() {
   const bool mouse = MouseMode != 0;
   TakeObjects();
   if (OptionsOpen) {
-    MenuKeys();
+    if (AskingKeys)
+      AskKeys();
+    else
+      MenuKeys();
     return;
   }
   if (Key(VK_CONTROL) && Key(VK_MENU) && Key(VK_INSERT) && TickSince(LastTick, KeyTick) > 200) {
@@ -308,14 +384,14 @@ void HeroKeys() {
     NextLevel();
   }
   HeroTiltView(mouse);
-  if (Key(VK_PRIOR)) p.TargetPitch = -6000;
-  if (Key(VK_NEXT)) p.TargetPitch = 6000;
-  p.ViewTurn = (Key(VK_NUMPAD0) || Key(VK_INSERT) || Key(VK_DELETE)) ? 16384.0f : 0.0f;
-  if (Key(VK_ADD) && p.CameraDistance >= 512) {
+  if (ActionKey(ActLookUp)) p.TargetPitch = -6000;
+  if (ActionKey(ActLookDown)) p.TargetPitch = 6000;
+  p.ViewTurn = ActionKey(ActLookBack) ? 16384.0f : 0.0f;
+  if (ActionKey(ActCameraIn) && p.CameraDistance >= 512) {
     p.CameraDistance -= 512;
     Click();
   }
-  if (Key(VK_SUBTRACT) && p.CameraDistance < 1536) {
+  if (ActionKey(ActCameraOut) && p.CameraDistance < 1536) {
     p.CameraDistance += 512;
     Click();
   }
@@ -364,7 +440,16 @@ void DrawHud() {
     if (t > 5000) LevelTitleOffset += TimeScale(0.2f * (LevelTitleOffset + 0.001f));
     if (t > 10000) LevelTitleOn = false;
   }
-  if (OptionsOpen) {
+  if (OptionsOpen && AskingKeys) {
+    auto centred = [&](const std::string& text, int32_t font, float y) {
+      DrawText(text, font, 0.5f - TextWidth(text, font) / 2, y, g);
+    };
+    const int32_t a = std::clamp<int32_t>(AskingAction, 0, KeyActionCount - 1);
+    centred("PRESS THE KEY FOR", 1, 0.34f);
+    centred(KeyActionTitles[a], 1, 0.42f);
+    centred("NOW: " + UpperCase(KeyListText(PlayerKeys.Keys[a])), 0, 0.52f);
+    centred("BACKSPACE: DEFAULT KEYS", 0, 0.6f);
+  } else if (OptionsOpen) {
     G3DDrawPicture(4, true, 0, 0, 0, 1, 1, g);
     G3DDrawPicture(5, true, 0, 0.2f, 0.366f + 0.072f * OptionsRow, 0.075f, 0.0708f, g);
   }

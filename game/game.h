@@ -10,6 +10,7 @@
 class Surface;
 struct HostWindow;
 class TSoundBuffer;
+struct Settings;
 
 // Screens.
 enum : int32_t {
@@ -25,17 +26,48 @@ enum : int32_t {
 extern G3DStuff GameView;
 extern Surface* GameSurface;
 extern const HostWindow* GameWindow;
-// Size of the window's client area, where frames are centred.
+// Size of the game's client area, where frames are centred: the view's size. The window
+// shows it scaled to fit (media/presentation.h).
 extern int32_t ClientWidth, ClientHeight;
 
 // What the game asks of its window beyond the host seam; the headless programs leave
-// these empty.
+// these empty. Sizes and places are in desktop pixels, the units of pointer positions.
 struct GameWindowOps {
   void (*Resize)(int32_t clientWidth, int32_t clientHeight) = nullptr;
   void (*Place)(int32_t left, int32_t top) = nullptr;
   void (*Position)(int32_t& left, int32_t& top) = nullptr;
+  // The window's client size now.
+  void (*Size)(int32_t& width, int32_t& height) = nullptr;
+  // Its client size and place when neither maximised nor full screen, and whether it is
+  // maximised now.
+  void (*Normal)(int32_t& width, int32_t& height, int32_t& left, int32_t& top,
+                 bool& maximized) = nullptr;
+  void (*Maximize)() = nullptr;
+  void (*Centre)() = nullptr;
+  // The part of the desktop windows may use, on the window's display.
+  void (*Desktop)(int32_t& width, int32_t& height) = nullptr;
+  // The display's refresh rate; 0 when unknown.
+  int32_t (*RefreshRate)() = nullptr;
+  // Whether the window has the keyboard's focus, asked without taking in any event.
+  bool (*Focused)() = nullptr;
 };
 extern GameWindowOps WindowOps;
+
+// The window the settings ask for, on a desktop of desktopW x desktopH: their window
+// size, or on a first start (or from an older settings file) the largest whole multiple of
+// the view that fits in three quarters of the desktop.
+void ChooseWindowSize(const Settings& s, int32_t viewW, int32_t viewH, int32_t desktopW,
+                      int32_t desktopH, int32_t& width, int32_t& height);
+// How the game's window shows its frames, from the settings in effect.
+void ApplyPresentation();
+// Frames a second at most on the title, publisher and end screens, and in a window without
+// the focus.
+constexpr int32_t MenuFrameCap = 60, BackgroundFrameCap = 30;
+// The player's frame cap after the display's own pacing (media/frame_pacer.h), and the
+// lower caps above.
+int32_t FrameCapInEffect();
+// The frame rate over the last half second or so, as the F9 line shows it.
+extern int32_t MeasuredFps;
 
 extern bool Started;
 extern int32_t Screen;
@@ -67,6 +99,8 @@ void DrawFrame();
 void InitGame();
 // The module player, the world's clip player and the game window as the clips' window.
 void StartClipPlayer();
+// The settings file written now, as at the end of the game; false when it could not be.
+bool SaveSettingsNow();
 // Shut-down: settings written back, the engine released, the desktop mode restored.
 void QuitGame();
 // The first activation: InitGame, keys released, then the publisher picture, or the level
@@ -114,10 +148,15 @@ void ReadInput();
 void HoldButtonsUntilReleased();
 void OptionKeys();
 void HeroKeys();
+// Whether any key of the action is held (or was pressed since it was last asked).
+bool ActionKey(int action);
+// The options menu's row that asks for a key per action, one after the other.
+extern bool AskingKeys;
+extern int32_t AskingAction;
 void DrawHud();
 // The coordinates line and the countdown digit with its tick.
 void DrawCoordinatesAndCountdown();
-// Back to the desktop's display mode, the window at its top-left with the view's size.
+// Back to the window as it was before full screen.
 void LeaveFullScreen();
 // Starts the engine at a new size, keeping full screen where the size allows it.
 void ChangeResolution(int32_t width, int32_t height);

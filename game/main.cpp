@@ -16,6 +16,7 @@
 #include "media/content_path.h"
 #include "media/files.h"
 #include "media/frame_clock.h"
+#include "media/frame_pacer.h"
 #include "media/input.h"
 #include "media/music_device.h"
 #include "media/recording.h"
@@ -148,7 +149,13 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<Surface> surface;
   try {
-    sdl->OpenWindow("Vorlin", 320, 240, Surfaces);
+    // The window opens in the size the settings will give it, so it does not jump.
+    int32_t viewW = 0, viewH = 0, desktopW = 0, desktopH = 0, width = 0, height = 0;
+    const Settings settings = ReadSettingsFile(SettingsPath());
+    ResolutionSize(settings.Resolution, viewW, viewH);
+    sdl->DesktopSize(desktopW, desktopH);
+    ChooseWindowSize(settings, viewW, viewH, desktopW, desktopH, width, height);
+    sdl->OpenWindow("Vorlin", width, height, Surfaces);
     surface = sdl->MakeSurface(Surfaces);
   } catch (const std::exception& e) {
     if (Surfaces.Kind == SurfaceKind::Gl)
@@ -168,6 +175,15 @@ int main(int argc, char** argv) {
   WindowOps.Resize = [](int32_t w, int32_t h) { Sdl->ResizeWindow(w, h); };
   WindowOps.Place = [](int32_t left, int32_t top) { Sdl->PlaceWindow(left, top); };
   WindowOps.Position = [](int32_t& left, int32_t& top) { Sdl->WindowPosition(left, top); };
+  WindowOps.Size = [](int32_t& w, int32_t& h) { Sdl->WindowSize(w, h); };
+  WindowOps.Normal = [](int32_t& w, int32_t& h, int32_t& left, int32_t& top, bool& maximized) {
+    Sdl->NormalWindow(w, h, left, top, maximized);
+  };
+  WindowOps.Maximize = [] { Sdl->MaximizeWindow(); };
+  WindowOps.Centre = [] { Sdl->CentreWindow(); };
+  WindowOps.Desktop = [](int32_t& w, int32_t& h) { Sdl->DesktopSize(w, h); };
+  WindowOps.RefreshRate = [] { return Sdl->RefreshRate(); };
+  WindowOps.Focused = [] { return Sdl->HasFocus(); };
 
   std::unique_ptr<RecordingHost> recorder;
   std::unique_ptr<ReplayHost> replayer;
@@ -190,6 +206,7 @@ int main(int argc, char** argv) {
   StartProgram(startLevel);
 
   ReplayPace pace;
+  FramePacer pacer;
   while (!QuitRequested) {
     if (recorder) recorder->MarkFrame();
     if (replayer) {
@@ -207,10 +224,17 @@ int main(int argc, char** argv) {
       // A failing frame is dropped; the next one starts afresh.
     }
     if (sdl->CloseRequested) QuitGame();
+    // Frames at the display's pace, or at most the player's cap: never faster than that
+    // for nothing. A replay keeps its recorded pace instead.
+    if (!replayer) {
+      pacer.SetCap(FrameCapInEffect());
+      pacer.Wait(*sdl);
+    }
   }
   SetHost(sdl.get());
   SetMusicDevice(nullptr);
   SetSoundDevice(nullptr);
   GameSurface = nullptr;
+  WindowOps = GameWindowOps{};
   return 0;
 }

@@ -11,10 +11,13 @@
 #include "media/content_path.h"
 #include "media/files.h"
 #include "media/frame_clock.h"
+#include "media/frame_pacer.h"
 #include "media/input.h"
+#include "media/key_map.h"
 #include "media/mod_play.h"
 #include "media/music.h"
 #include "media/numbers.h"
+#include "media/presentation.h"
 #include "media/sound.h"
 #include "media/surface.h"
 #include "media/video.h"
@@ -39,6 +42,7 @@ bool ShowCoordinates = false;
 bool QuitRequested = false;
 int32_t FullscreenOverride = -1;
 std::string PlayFile;
+int32_t MeasuredFps = 0;
 
 TSoundBuffer* ChoiceSound = nullptr;
 TSoundBuffer* ClickSound = nullptr;
@@ -46,8 +50,9 @@ TSoundBuffer* TimerSound = nullptr;
 
 namespace {
 
-Settings Loaded;               // the settings as read, for the keys the game does not change
-bool RecordedSettings = false; // Loaded came from a recording: the file is left alone
+Settings Loaded;                     // the settings as read, for the keys the game does not change
+bool RecordedSettings = false;       // Loaded came from a recording: the file is left alone
+int32_t FpsSince = 0, FpsFrames = 0; // the frame-rate count since that tick
 
 // The transition mesh limited to its first faces, in front of a camera at the origin.
 void DrawFade(int32_t level) {
@@ -81,42 +86,86 @@ void ShowLoadingPicture() {
   GameSurface->PresentIndexed(frame);
 }
 
-// Videos fill the client area, which in full screen is the display at the engine's size.
+// Videos fill the game's client area, which the window shows scaled.
 void GameClientSize(int32_t& width, int32_t& height) {
-  width = GameView.FullScreen ? GameView.Width : ClientWidth;
-  height = GameView.FullScreen ? GameView.Height : ClientHeight;
+  width = ClientWidth;
+  height = ClientHeight;
+}
+
+// The player's keys from the settings; an action whose keys do not read keeps its default.
+void TakeKeySettings(const Settings& s) {
+  PlayerKeys = DefaultKeyMap();
+  for (const auto& [action, text] : s.Keys)
+    for (int a = 0; a < KeyActionCount; ++a)
+      if (action == KeyActionNames[a]) ParseKeyList(text, PlayerKeys.Keys[a]);
+}
+
+std::vector<std::pair<std::string, std::string>> KeySettings() {
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (int a = 0; a < KeyActionCount; ++a)
+    keys.emplace_back(KeyActionNames[a], KeyListText(PlayerKeys.Keys[a]));
+  return keys;
+}
+
+// The window in the size and place the settings give it, or on a first start centred in
+// the size that suits the desktop.
+void PlaceGameWindow(int32_t viewW, int32_t viewH) {
+  int32_t desktopW = 0, desktopH = 0;
+  if (WindowOps.Desktop) WindowOps.Desktop(desktopW, desktopH);
+  int32_t width = 0, height = 0;
+  ChooseWindowSize(Loaded, viewW, viewH, desktopW, desktopH, width, height);
+  if (WindowOps.Resize) WindowOps.Resize(width, height);
+  if (Loaded.WindowWidth > 0 && WindowOps.Place)
+    WindowOps.Place(Loaded.Left, Loaded.Top);
+  else if (WindowOps.Centre)
+    WindowOps.Centre();
+  if (Loaded.Maximized && WindowOps.Maximize) WindowOps.Maximize();
 }
 
 void ReadSettings() {
   if (!RecordedSettings) Loaded = ReadSettingsFile(SettingsPath());
   if (FullscreenOverride >= 0) Loaded.Fullscreen = FullscreenOverride == 1;
-  ClientWidth = Loaded.Width;
-  ClientHeight = Loaded.Height;
-  if (WindowOps.Place) WindowOps.Place(Loaded.Left, Loaded.Top);
-  if (WindowOps.Resize) WindowOps.Resize(ClientWidth, ClientHeight);
+  TakeKeySettings(Loaded);
+  int32_t w = 0, h = 0;
+  ResolutionSize(Loaded.Resolution, w, h);
+  ClientWidth = w;
+  ClientHeight = h;
+  PlaceGameWindow(w, h);
+  ApplyPresentation();
   ShowLoadingPicture(); // again in the window's new size, before the long loads
   MouseMode = Loaded.MouseMode % 3;
   MusicOn = Loaded.Music;
-  int32_t w = 0, h = 0;
-  ResolutionSize(Loaded.Resolution, w, h);
   G3DStart(w, h, GameView, GameSurface);
   LoadBank("Standard.bnk", Loaded.Texture ? "High" : "Low", GameView);
   ApplyFogColour(0, 0, 0, GameView);
   if (Loaded.Fullscreen && !(w == 160 && h == 120)) G3DFullScreen(GameSurface, GameView);
 }
 
-void WriteSettings() {
-  if (RecordedSettings) return;
+bool WriteSettings() {
+  if (RecordedSettings) return true;
   Settings s = Loaded;
   if (WindowOps.Position) WindowOps.Position(s.Left, s.Top);
+  // The keys an older game reads as its window: the view's size, as it opened it.
   s.Width = ClientWidth;
   s.Height = ClientHeight;
+  if (WindowOps.Normal) WindowOps.Normal(s.WindowWidth, s.WindowHeight, s.Left, s.Top, s.Maximized);
   s.Resolution = ResolutionForHeight(GameView.Height);
   s.Fullscreen = GameView.FullScreen;
   s.MouseMode = static_cast<uint8_t>(MouseMode);
   s.Music = MusicOn;
   s.Texture = HighDetail;
-  WriteSettingsFile(SettingsPath(), s);
+  s.Keys = KeySettings();
+  return WriteSettingsFile(SettingsPath(), s);
+}
+
+// The frame rate as frames counted over at least half a second.
+void CountFrame() {
+  ++FpsFrames;
+  const int32_t span = TickSince(LastTick, FpsSince);
+  if (span < 500) return;
+  MeasuredFps = Rounded(FpsFrames * 1000.0 / span);
+  FpsFrames = 0;
+  FpsSince = LastTick;
 }
 
 } // namespace
@@ -137,6 +186,7 @@ void SetScreen(int32_t s) {
   if (s == ScreenPlay) {
     OptionsOpen = false;
     OptionsRow = 0;
+    AskingKeys = false;
   }
   ResetFrameClock();
 }
@@ -174,19 +224,62 @@ void DrawFrame() {
   StepFade();
   if (FadeDone && VideoPlaying) CloseVideo();
   if (StepStatus()) DrawText(StatusText, 0, 0.01f, 0.01f, GameView);
+  CountFrame();
   if (ShowFps) {
-    // Two frames within one tick have no rate; they count as a thousand a second.
-    const int32_t fps = FrameDelta > 0 ? Rounded(1000.0 / FrameDelta) : 1000;
+    // Until the first count is in, the last frame's own rate; two frames within one tick
+    // have none and count as a thousand a second.
+    const int32_t fps = MeasuredFps > 0  ? MeasuredFps
+                        : FrameDelta > 0 ? Rounded(1000.0 / FrameDelta)
+                                         : 1000;
     DrawText("FPS:" + std::to_string(fps), 0, 0.01f, 0.04f, GameView);
   }
-  // Full screen, the display takes the engine's size and the view fills it.
-  const int32_t clientWidth = GameView.FullScreen ? GameView.Width : ClientWidth;
-  const int32_t clientHeight = GameView.FullScreen ? GameView.Height : ClientHeight;
+  // The window shows the game's client area scaled; the view is centred in that area.
   if (!VideoPlaying)
-    G3DShowFrame(GameSurface, false, (clientWidth - GameView.Width) / 2,
-                 (clientHeight - GameView.Height) / 2, GameView.Width, GameView.Height, GameView);
+    G3DShowFrame(GameSurface, false, (ClientWidth - GameView.Width) / 2,
+                 (ClientHeight - GameView.Height) / 2, GameView.Width, GameView.Height, GameView);
   else
     ShowVideo();
+}
+
+void ChooseWindowSize(const Settings& s, int32_t viewW, int32_t viewH, int32_t desktopW,
+                      int32_t desktopH, int32_t& width, int32_t& height) {
+  if (s.WindowWidth > 0 && s.WindowHeight > 0) {
+    // A window from a larger desktop than this one is brought within it.
+    width = desktopW > 0 ? std::min(s.WindowWidth, desktopW) : s.WindowWidth;
+    height = desktopH > 0 ? std::min(s.WindowHeight, desktopH) : s.WindowHeight;
+  } else if (desktopW > 0 && desktopH > 0) {
+    FirstWindowSize(viewW, viewH, desktopW, desktopH, width, height);
+  } else {
+    width = viewW;
+    height = viewH;
+  }
+}
+
+void ApplyPresentation() {
+  if (!GameSurface) return;
+  Presentation p;
+  p.Width = ClientWidth;
+  p.Height = ClientHeight;
+  p.Sharp = Loaded.SharpPixels;
+  p.ChangeDisplayMode = Loaded.DisplayModeChange;
+  p.VSync = Loaded.VSync;
+  GameSurface->SetPresentation(p);
+}
+
+int32_t FrameCapInEffect() {
+  const bool vsync = GameSurface && GameSurface->VSyncOn();
+  int32_t cap = EffectiveFrameCap(Loaded.FrameCap, vsync,
+                                  WindowOps.RefreshRate ? WindowOps.RefreshRate() : 0);
+  auto atMost = [&](int32_t most) { cap = cap > 0 ? std::min(cap, most) : most; };
+  // Screens that wait for the player move slowly; a window the player is not looking at
+  // needs only to keep going.
+  if (Screen != ScreenPlay && !ClipPlaying) atMost(MenuFrameCap);
+  if (WindowOps.Focused && !WindowOps.Focused()) atMost(BackgroundFrameCap);
+  return cap;
+}
+
+bool SaveSettingsNow() {
+  return WriteSettings();
 }
 
 void StartClipPlayer() {
@@ -239,6 +332,7 @@ void ResetGameState() {
   KeyTick = 0;
   OptionsOpen = false;
   OptionsRow = 0;
+  AskingKeys = false;
   StereoMode = 0;
   if (VideoPlaying) CloseVideo();
   StopMusic();
@@ -270,6 +364,9 @@ void StartProgram(int32_t startLevel) {
   Screen = ScreenNone;
   WaitKeysUp(GameWindow);
   ResetFrameClock();
+  FpsSince = LastTick;
+  FpsFrames = 0;
+  MeasuredFps = 0;
   Started = true;
   if (!PlayFile.empty()) {
     Player.LevelIndex = 0;

@@ -316,7 +316,7 @@ TEST_F(ProgramTest, TheOptionsMenuRows) {
   ASSERT_TRUE(OptionsOpen);
   EXPECT_EQ(OptionsRow, 0);
   Press({VK_UP});
-  EXPECT_EQ(OptionsRow, 5); // round from the top to the bottom
+  EXPECT_EQ(OptionsRow, 6); // round from the top to the bottom, the keys row
   Press({VK_DOWN});
   Press({VK_DOWN});
   Press({VK_DOWN});
@@ -494,6 +494,7 @@ TEST_F(ProgramTest, EscHeldAsPeoplePressItOpensOrClosesTheMenuOnce) {
   ASSERT_TRUE(Player.OnGround);
   HoldFor(VK_ESCAPE, 100);
   Frames(15);
+  Press({VK_UP}); // round to the keys row, then up to RESUME
   Press({VK_UP});
   ASSERT_EQ(OptionsRow, 5);
   const float y = Player.Y;
