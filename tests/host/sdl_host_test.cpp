@@ -325,3 +325,25 @@ TEST(SdlGlSurface, TheOffscreenSurfaceShowsVideoPictures) {
   EXPECT_EQ(at(0, 0), 0);
   EXPECT_EQ(at(7, 5), 0);
 }
+
+// A video's picture in a scaled GL window: fitted into the window, smoothly.
+TEST(SdlGlSurface, AVideoPictureFillsAScaledWindow) {
+  SdlHost host;
+  const SurfaceRequest request{SurfaceKind::Gl, GlContextRequest{}};
+  try {
+    host.OpenWindow("Vorlin", 20, 8, request);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no OpenGL window here: " << e.what();
+  }
+  std::unique_ptr<Surface> surface = host.MakeSurface(request);
+  Presentation p;
+  p.Width = 4, p.Height = 2;
+  surface->SetPresentation(p);
+  for (int i = 0; i < 10; ++i) host.PumpInput(), SDL_Delay(10);
+  surface->PresentRgb(Quad(4, 2));
+  ASSERT_TRUE(surface->MakeCurrent());
+  const SwappedPixels at(20, 8);
+  EXPECT_EQ(at(2, 0), 0xFF0000);
+  EXPECT_EQ(at(17, 7), 0xFFFFFF);
+  EXPECT_EQ(at(1, 3), 0); // the bars
+}
