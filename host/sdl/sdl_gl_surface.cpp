@@ -434,6 +434,16 @@ void SdlGlSurface::PresentRgb(const RgbFrame& f) {
 void SdlGlSurface::ShowRgba(const uint8_t* rgba, int32_t width, int32_t height, int32_t x,
                             int32_t y, int32_t w, int32_t h, bool smooth) {
   if (!Fn || SDL_GL_MakeCurrent(Win, Context) != 0) return;
+  if (Scaled) {
+    // Into the game's client area, which then reaches the window the way every frame does.
+    {
+      SavedBlitState saved(*Fn);
+      BlitPicture(*Fn, FrameTexture, FrameBuffer, rgba, width, height, ViewFramebuffer,
+                  {x, y, w, h}, ViewHeight, smooth);
+    }
+    PresentGl(0, 0, ViewWidth, ViewHeight);
+    return;
+  }
   {
     SavedBlitState saved(*Fn);
     int outW = 0, outH = 0;
