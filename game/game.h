@@ -110,6 +110,8 @@ void StartProgram(int32_t startLevel);
 // What a recorded game holds besides its input: the settings it starts with and the level
 // it starts at (-1: the publisher picture).
 std::vector<std::string> RecordingHeader(int32_t startLevel);
+// The same for a game played with the settings s, full screen or not.
+std::vector<std::string> RecordingHeader(int32_t startLevel, const Settings& s, bool fullscreen);
 // Takes a recording's settings in place of the settings file (which is then left alone)
 // and gives its start level; false for a header that is not a game's.
 bool UseRecordingHeader(const std::vector<std::string>& header, int32_t& startLevel);

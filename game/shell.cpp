@@ -383,7 +383,11 @@ void StartProgram(int32_t startLevel) {
 
 std::vector<std::string> RecordingHeader(int32_t startLevel) {
   const Settings s = ReadSettingsFile(SettingsPath());
-  const bool full = FullscreenOverride >= 0 ? FullscreenOverride == 1 : s.Fullscreen;
+  return RecordingHeader(startLevel, s,
+                         FullscreenOverride >= 0 ? FullscreenOverride == 1 : s.Fullscreen);
+}
+
+std::vector<std::string> RecordingHeader(int32_t startLevel, const Settings& s, bool full) {
   return {"start " + std::to_string(startLevel),
           "settings " + std::to_string(s.Resolution) + " " + std::to_string(s.Texture) + " " +
               std::to_string(s.MouseMode) + " " + std::to_string(full) + " " +

@@ -46,6 +46,11 @@ void RecordingHost::Flush() {
   }
 }
 
+bool RecordingHost::Finish() {
+  Flush();
+  return Good();
+}
+
 void RecordingHost::MarkFrame() {
   Flush();
   Out << "F\n";

@@ -21,6 +21,8 @@ public:
   // Before each frame, so a replay plays exactly the frames recorded. The frame before is
   // written out whole: a game killed at any moment leaves a recording of whole frames.
   void MarkFrame();
+  // Writes what was recorded since the last write, as at the end: false once a write failed.
+  bool Finish();
 
   int32_t Tick() override;
   void Sleep(int32_t ms) override { Inner.Sleep(ms); }

@@ -158,6 +158,38 @@ TEST_F(GameTest, ARecordedGameReplaysToTheSameEndState) {
   EXPECT_FALSE(RunReplay(VORLIN_DATA_DIR, Dir / "junk.rec", json, error));
 }
 
+TEST_F(GameTest, AScriptRecordedThroughTheGameReplaysToItsExit) {
+  SimOptions o;
+  o.Data = VORLIN_DATA_DIR;
+  o.Level = std::string(VORLIN_DATA_DIR) + "/LEVEL/LEVEL04.lev";
+  std::string error, recorded, replayed;
+  // The lever at the end of the row, then the exit's door.
+  ASSERT_TRUE(ParseInputScript("10 16\n262 16 up\n10 16 b3\n120 16\n42 16 left\n150 16 up\n"
+                               "200 16\n",
+                               o.Input, error));
+  const std::string path = Dir / "level4.rec";
+  ASSERT_TRUE(RunRecording(o, path, recorded, error)) << error;
+  EXPECT_NE(recorded.find("\"exit_reached\":true"), std::string::npos) << recorded;
+  // The game starts at the level's place in the list, with the default settings.
+  std::string text;
+  ASSERT_TRUE(ReadTextFile(path, text));
+  EXPECT_EQ(text.rfind("vorlin-recording 1\nH start 3\nH settings 2 1 0 0 320 240\n", 0), 0u)
+      << text.substr(0, 80);
+  // It stops at the end of the exit's fade: the replay ends in the same level, at the exit.
+  ASSERT_TRUE(RunReplay(VORLIN_DATA_DIR, path, replayed, error)) << error;
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_EQ(LevelList.Names[Player.LevelIndex], "LEVEL\\LEVEL04.lev");
+
+  // A level outside the list cannot be started by the game, and an unwritable file fails.
+  const std::string outside = WriteLevel(Dir, "alone.lev", "...\n...\n...\n...\n...\n", "1 1 2");
+  o.Level = outside;
+  EXPECT_FALSE(RunRecording(o, Dir / "alone.rec", recorded, error));
+  EXPECT_NE(error.find("not one of the game's levels"), std::string::npos) << error;
+  o.Level = std::string(VORLIN_DATA_DIR) + "/LEVEL/LEVEL04.lev";
+  EXPECT_FALSE(RunRecording(o, Dir / "missing/x.rec", recorded, error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
 TEST_F(GameTest, ReachingTheExitEndsTheLevelAfterTheFade) {
   const std::string level = WriteLevel(Dir, "exit.lev", "...\n...\n...\n...\n...\n", "1 1 2");
   const std::string json = Sim(level, "300 16 up\n");

@@ -11,7 +11,7 @@ namespace {
 
 const char* const Usage =
     "usage: vorlin-sim [--data DIR] --level FILE.lev [--input SCRIPT] [--frame-ms N]\n"
-    "                  [--frames N] [--shot-every N DIR]\n"
+    "                  [--frames N] [--shot-every N DIR] [--record FILE]\n"
     "       vorlin-sim [--data DIR] --replay FILE [--shot-every N DIR]\n"
     "  Plays the level with the software renderer and no window, and prints the end state\n"
     "  as one JSON object: hero, timer, cells_changed, exit_reached, frames, sentries, events.\n"
@@ -22,6 +22,10 @@ const char* const Usage =
     "  --frames N       frames to play (default: as many as the script has)\n"
     "  --shot-every N DIR  writes every Nth frame into DIR as an indexed PNG\n"
     "  The run stops when the exit fade completes or the game is over.\n"
+    "  --record FILE    plays the script through the game started at that level (one of\n"
+    "                   the content's LEVEL folder, as the game's --level starts it) with\n"
+    "                   the default settings, and records it into FILE as the game's\n"
+    "                   --record does: the game and vorlin-sim --replay play it back\n"
     "  --replay FILE    replays a game recorded with vorlin-soft --record, from the\n"
     "                   program's start, and prints its end state\n";
 
@@ -45,7 +49,7 @@ bool MakeShotDir(const SimOptions& o) {
 int main(int argc, char** argv) {
   SimOptions o;
   o.Data.clear();
-  std::string inputFile, replay;
+  std::string inputFile, replay, record;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
       o.Level = v;
     } else if (a == "--replay" && (v = next())) {
       replay = v;
+    } else if (a == "--record" && (v = next())) {
+      record = v;
     } else if (a == "--input" && (v = next())) {
       inputFile = v;
     } else if (a == "--frame-ms" && (v = next()) && Number(v, o.FrameMs)) {
@@ -73,6 +79,10 @@ int main(int argc, char** argv) {
   if (o.Data.empty() && (o.Data = FindContentFolder()).empty()) {
     std::fprintf(stderr, "vorlin-sim: no game content beside the program; pass --data DIR\n");
     return 1;
+  }
+  if (!record.empty() && (!replay.empty() || o.ShotEvery > 0)) {
+    std::fprintf(stderr, "vorlin-sim: --record takes no --replay or --shot-every\n");
+    return 2;
   }
   if (!replay.empty()) {
     std::string json, error;
@@ -103,6 +113,17 @@ int main(int argc, char** argv) {
     if (run.FrameMs == 0) run.FrameMs = o.FrameMs;
   if (!MakeShotDir(o)) return 1;
   std::string json, error;
+  if (!record.empty()) {
+    if (!RunRecording(o, record, json, error)) {
+      std::fprintf(stderr, "vorlin-sim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s\n", json.c_str());
+    if (json.find("\"exit_reached\":true") == std::string::npos)
+      std::fprintf(stderr, "vorlin-sim: recorded %s; the level did not end through its exit\n",
+                   record.c_str());
+    return 0;
+  }
   if (!RunSimulation(o, json, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

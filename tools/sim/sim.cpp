@@ -2,6 +2,7 @@
 #include "tools/sim/sim.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <sstream>
 
@@ -68,13 +69,52 @@ bool ParseInputScript(const std::string& text, std::vector<InputRun>& runs, std:
 
 namespace {
 
+// The keys of the script's inputs, and whether a run holds each.
+std::array<std::pair<int, bool>, 8> KeysOf(const InputRun& run) {
+  return {{{VK_UP, run.Up},
+           {VK_DOWN, run.Down},
+           {VK_LEFT, run.Left},
+           {VK_RIGHT, run.Right},
+           {VK_SPACE, run.B1},
+           {VK_CONTROL, run.B2},
+           {VK_SHIFT, run.B3},
+           {VK_ESCAPE, run.B4}}};
+}
+
 void HoldInputs(HeadlessHost& host, const InputRun& run) {
-  const std::pair<int, bool> keys[] = {
-      {VK_UP, run.Up},    {VK_DOWN, run.Down},  {VK_LEFT, run.Left}, {VK_RIGHT, run.Right},
-      {VK_SPACE, run.B1}, {VK_CONTROL, run.B2}, {VK_SHIFT, run.B3},  {VK_ESCAPE, run.B4}};
-  for (const auto& [key, held] : keys)
+  for (const auto& [key, held] : KeysOf(run))
     if (Keys.Down[key] != held) host.HoldKey(key, held);
 }
+
+// The script frame by frame: the run each frame holds, then frames of nothing held.
+class InputCursor {
+public:
+  int32_t Total; // frames to play
+
+  explicit InputCursor(const SimOptions& o) : Total(o.Frames), Runs(o.Input), FrameMs(o.FrameMs) {
+    if (Total < 0) {
+      Total = 0;
+      for (const InputRun& run : Runs) Total += run.Frames;
+    }
+  }
+  InputRun Next() {
+    while (Index < Runs.size() && InRun >= Runs[Index].Frames) {
+      ++Index;
+      InRun = 0;
+    }
+    ++InRun;
+    if (Index < Runs.size()) return Runs[Index];
+    InputRun none;
+    none.FrameMs = FrameMs;
+    return none;
+  }
+
+private:
+  const std::vector<InputRun>& Runs;
+  int32_t FrameMs;
+  size_t Index = 0;
+  int32_t InRun = 0;
+};
 
 // The frame as shown: the video's picture while one plays, else the engine's frame.
 void Shoot(const HeadlessSurface& surface, const std::string& dir, int32_t frame) {
@@ -195,24 +235,11 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
     return false;
   }
 
-  int32_t total = o.Frames;
-  if (total < 0) {
-    total = 0;
-    for (const InputRun& run : o.Input) total += run.Frames;
-  }
-  size_t runIndex = 0;
-  int32_t inRun = 0;
+  InputCursor input(o);
   int32_t frame = 0;
   bool exitReached = false;
-  for (; frame < total; ++frame) {
-    while (runIndex < o.Input.size() && inRun >= o.Input[runIndex].Frames) {
-      ++runIndex;
-      inRun = 0;
-    }
-    InputRun run;
-    run.FrameMs = o.FrameMs;
-    if (runIndex < o.Input.size()) run = o.Input[runIndex];
-    ++inRun;
+  for (; frame < input.Total; ++frame) {
+    const InputRun run = input.Next();
     if (FadeDone && FadeAction == 2) {
       exitReached = true;
       break;
@@ -227,6 +254,83 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
   json = GameEndState(levelPath, frame, exitReached);
   Started = false;
   GameSurface = nullptr;
+  return true;
+}
+
+bool RunRecording(const SimOptions& o, const std::string& recording, std::string& json,
+                  std::string& error) {
+  HeadlessHost host;
+  HeadlessSurface surface;
+  host.SetTick(1000);
+  SetContentRoot(o.Data);
+
+  // The game starts at a level of its list, so the level must be one of the list.
+  std::vector<std::string> levels;
+  if (!FindLevels(levels)) {
+    error = "cannot list the levels in " + o.Data;
+    return false;
+  }
+  int32_t startLevel = -1;
+  std::error_code ec;
+  for (size_t i = 0; i < levels.size() && startLevel < 0; ++i)
+    if (std::filesystem::equivalent(ContentPath(levels[i]), o.Level, ec))
+      startLevel = static_cast<int32_t>(i);
+  if (startLevel < 0) {
+    error = o.Level + " is not one of the game's levels in " + ContentPath("LEVEL") +
+            ": a recording starts the game at one of them";
+    return false;
+  }
+
+  // A player with the default settings in a window: the recording does not depend on
+  // the settings of whoever makes it, and leaves them alone.
+  const std::vector<std::string> header = RecordingHeader(startLevel, Settings{}, false);
+  int32_t start = -1;
+  UseRecordingHeader(header, start);
+  RecordingHost recorder(host, recording, header);
+  if (!recorder.Good()) {
+    error = "cannot write " + recording;
+    return false;
+  }
+  SetHost(&recorder);
+  // The game reads its keys for its own window.
+  static const char window = 0;
+  GameSurface = &surface;
+  GameWindow = reinterpret_cast<const HostWindow*>(&window);
+  WorldG3D = &GameView;
+  InputCursor input(o);
+  int32_t frame = 0;
+  std::array<bool, 256> held{};
+  try {
+    StartProgram(startLevel);
+    for (; frame < input.Total; ++frame) {
+      const InputRun run = input.Next();
+      // The frame after the exit's fade would start the next level.
+      if ((FadeDone && FadeAction == 2) || Screen != ScreenPlay || QuitRequested) break;
+      // As a window's key events: taken in when the game pumps its input.
+      for (const auto& [key, down] : KeysOf(run))
+        if (held[key] != down) host.QueueKey(key, held[key] = down);
+      host.Advance(run.FrameMs);
+      recorder.MarkFrame();
+      DrawFrame();
+    }
+  } catch (const HostFatalError& e) {
+    error = e.what();
+    recorder.Finish();
+    SetHost(&host);
+    return false;
+  }
+  const bool written = recorder.Finish();
+  const size_t index = static_cast<size_t>(std::max(Player.LevelIndex, 0));
+  json = GameEndState(index < LevelList.Names.size() ? ContentPath(LevelList.Names[index]) : "",
+                      frame, FadeDone && FadeAction == 2);
+  Started = false;
+  GameSurface = nullptr;
+  GameWindow = nullptr;
+  SetHost(&host);
+  if (!written) {
+    error = "cannot write " + recording;
+    return false;
+  }
   return true;
 }
 

@@ -42,6 +42,14 @@ void StartHeadlessGame(const std::string& levelPath, int32_t width, int32_t heig
 // the content or the level cannot be used.
 bool RunSimulation(const SimOptions& options, std::string& json, std::string& error);
 
+// Plays the input through the game started at the level (one of the content's level list,
+// as the game's --level starts it) with the default settings, and records it into the file
+// as the game's --record does, up to the end of the exit's fade, the end of the game or the
+// end of the input. Returns the end state as RunSimulation does; false with a message when
+// the level is not in the list or the file cannot be written.
+bool RunRecording(const SimOptions& options, const std::string& recording, std::string& json,
+                  std::string& error);
+
 // Replays a recorded game (vorlin-soft --record) headless from its start to its end, and
 // returns the end state as RunSimulation does; with shotEvery above 0, every such frame is
 // written into shotDir as for a level.
