@@ -62,7 +62,7 @@ void ChooseWindowSize(const Settings& s, int32_t viewW, int32_t viewH, int32_t d
 void ApplyPresentation();
 // Frames a second at most on the title, publisher and end screens, and in a window without
 // the focus.
-constexpr int32_t MenuFrameCap = 60, BackgroundFrameCap = 30;
+constexpr int32_t MenuFrameCap = 30, BackgroundFrameCap = 30;
 // The player's frame cap after the display's own pacing (media/frame_pacer.h), and the
 // lower caps above.
 int32_t FrameCapInEffect();

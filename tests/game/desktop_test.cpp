@@ -315,7 +315,7 @@ TEST_F(DesktopTest, PlayRunsAtTheCapAndTheWaitingScreensSlower) {
   EXPECT_EQ(FrameCapInEffect(), 30) << "another window has the focus";
   focused = true;
   SetScreen(ScreenTitle);
-  EXPECT_EQ(FrameCapInEffect(), 60);
+  EXPECT_EQ(FrameCapInEffect(), 30);
   QuitGame();
   WriteSettings("[General]\nFrameCap=0\n");
   StartProgram(0);
