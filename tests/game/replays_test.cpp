@@ -74,7 +74,9 @@ TEST_P(SolutionReplay, EndsItsLevelThroughTheExitWithTheHeroAlive) {
   EXPECT_FALSE(Player.Dying) << json;
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelSet, SolutionReplay, ::testing::Values("LEVEL01", "LEVEL02", "LEVEL03", "LEVEL04"),
+INSTANTIATE_TEST_SUITE_P(LevelSet, SolutionReplay,
+                         ::testing::Values("LEVEL01", "LEVEL02", "LEVEL03", "LEVEL04", "LEVEL05",
+                                           "LEVEL06"),
                          [](const auto& info) { return info.param; });
 
 } // namespace
