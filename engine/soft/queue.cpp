@@ -144,6 +144,52 @@ void QueueSprite(G3DStuff& g, const MeshStuff& mesh, const FaceStuff& f, const P
   }
 }
 
+// The offset of mesh vertex i from the camera, turned by the mesh's matrix when it has one.
+inline void Offset(const MeshStuff& mesh, int32_t i, const float (*turn)[3], int64_t ox,
+                   int64_t oy, int64_t oz, double d[3]) {
+  int64_t p[3] = {mesh.X[i], mesh.Y[i], mesh.Z[i]};
+  if (turn) RotateVertex(turn, mesh.X[i], mesh.Y[i], mesh.Z[i], p);
+  d[0] = Wrap(p[0] + ox), d[1] = Wrap(p[1] + oy), d[2] = Wrap(p[2] + oz);
+}
+
+// Camera-space vertices: each coordinate a row of the view matrix times the offset, rounded
+// halves to even. Two vertices go through SSE2 at a time: a packed product or sum is the
+// scalar one lane by lane, and RoundedPair rounds as Rounded does.
+void ToCameraSpace(const G3DStuff& g, const MeshStuff& mesh, int32_t vertices,
+                   const float (*turn)[3], int64_t ox, int64_t oy, int64_t oz,
+                   ScratchMeshStuff& s) {
+  double m[3][3];
+  for (int row = 0; row < 3; ++row)
+    for (int k = 0; k < 3; ++k) m[row][k] = g.ViewMatrix[row][k];
+  int32_t* out[3] = {s.X, s.Y, s.Z};
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 1 < vertices; i += 2) {
+    double a[3], b[3];
+    Offset(mesh, i, turn, ox, oy, oz, a);
+    Offset(mesh, i + 1, turn, ox, oy, oz, b);
+    const __m128d dx = _mm_setr_pd(a[0], b[0]), dy = _mm_setr_pd(a[1], b[1]),
+                  dz = _mm_setr_pd(a[2], b[2]);
+    for (int row = 0; row < 3; ++row) {
+      const __m128d sum =
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(m[row][0]), dx),
+                                _mm_mul_pd(_mm_set1_pd(m[row][1]), dy)),
+                     _mm_mul_pd(_mm_set1_pd(m[row][2]), dz));
+      if (!RoundedPair(sum, out[row][i], out[row][i + 1])) {
+        out[row][i] = Rounded(_mm_cvtsd_f64(sum));
+        out[row][i + 1] = Rounded(_mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum)));
+      }
+    }
+  }
+#endif
+  for (; i < vertices; ++i) {
+    double d[3];
+    Offset(mesh, i, turn, ox, oy, oz, d);
+    for (int row = 0; row < 3; ++row)
+      out[row][i] = Rounded(m[row][0] * d[0] + m[row][1] * d[1] + m[row][2] * d[2]);
+  }
+}
+
 } // namespace
 
 void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t roll,
@@ -157,19 +203,8 @@ void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t 
   float r[3][3];
   const bool rotate = yaw != 0 || roll != 0 || pitch != 0;
   RotationMatrix(yaw, pitch, roll, r);
-  const float(&v)[3][3] = g.ViewMatrix;
-  for (int32_t i = 0; i < vertices; ++i) {
-    int64_t p[3] = {mesh->X[i], mesh->Y[i], mesh->Z[i]};
-    if (rotate) RotateVertex(r, mesh->X[i], mesh->Y[i], mesh->Z[i], p);
-    const double px = static_cast<double>(p[0]), py = static_cast<double>(p[1]),
-                 pz = static_cast<double>(p[2]);
-    const double dx = Wrap(static_cast<int64_t>(px) + x - g.CameraX);
-    const double dy = Wrap(static_cast<int64_t>(py) + y - g.CameraY);
-    const double dz = Wrap(static_cast<int64_t>(pz) + z - g.CameraZ);
-    s.X[i] = Rounded(v[0][0] * dx + v[0][1] * dy + v[0][2] * dz);
-    s.Y[i] = Rounded(v[1][0] * dx + v[1][1] * dy + v[1][2] * dz);
-    s.Z[i] = Rounded(v[2][0] * dx + v[2][1] * dy + v[2][2] * dz);
-  }
+  ToCameraSpace(g, *mesh, vertices, rotate ? r : nullptr, int64_t{x} - g.CameraX,
+                int64_t{y} - g.CameraY, int64_t{z} - g.CameraZ, s);
 
   for (int32_t i = 0; i <= mesh->LastFace; ++i) {
     const FaceStuff& f = mesh->Faces[i];

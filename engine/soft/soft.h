@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/g3d.h"
 
@@ -115,3 +118,32 @@ inline bool Divide(int32_t a, int32_t b, int32_t& q) {
   q = a / b;
   return true;
 }
+
+#if defined(__SSE2__)
+// Two values rounded to the nearest integer, halves to even, exactly as Rounded rounds them
+// and whatever the rounding mode (the conversion truncates, the fraction left is exact);
+// false when either lies beyond +-2147483646 or is NaN, where Rounded must saturate.
+inline bool RoundedPair(__m128d value, int32_t& first, int32_t& second) {
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), value);
+  if (_mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(2147483646.0))) != 3) return false;
+  const __m128i whole = _mm_cvttpd_epi32(value); // lanes 0 and 1
+  const __m128d fraction = _mm_sub_pd(value, _mm_cvtepi32_pd(whole));
+  // An odd whole part as a mask over each 64-bit lane.
+  const __m128i odd = _mm_cmpeq_epi32(
+      _mm_and_si128(_mm_shuffle_epi32(whole, _MM_SHUFFLE(1, 1, 0, 0)), _mm_set1_epi32(1)),
+      _mm_set1_epi32(1));
+  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+  const __m128d up = _mm_or_pd(_mm_cmpgt_pd(fraction, half),
+                               _mm_and_pd(_mm_cmpeq_pd(fraction, half), _mm_castsi128_pd(odd)));
+  const __m128d down =
+      _mm_or_pd(_mm_cmplt_pd(fraction, minusHalf),
+                _mm_and_pd(_mm_cmpeq_pd(fraction, minusHalf), _mm_castsi128_pd(odd)));
+  // The masks (all ones, -1) moved into the lanes of the whole parts.
+  const __m128i r = _mm_add_epi32(
+      _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(2, 0, 2, 0))),
+      _mm_shuffle_epi32(_mm_castpd_si128(down), _MM_SHUFFLE(2, 0, 2, 0)));
+  first = _mm_cvtsi128_si32(r);
+  second = _mm_cvtsi128_si32(_mm_shuffle_epi32(r, _MM_SHUFFLE(1, 1, 1, 1)));
+  return true;
+}
+#endif

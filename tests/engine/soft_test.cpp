@@ -1,6 +1,8 @@
 // The software back-end against its rules: view fields, queueing (culling, near plane,
 // clipping, levels, sprites), light levels, flat and textured spans, pictures, stereo and
 // presentation.
+#include <cfenv>
+#include <cmath>
 #include <random>
 
 #include "engine/palette.h"
@@ -516,3 +518,31 @@ TEST_F(Soft, SurvivesAnyMeshAndCamera) {
   }
   EXPECT_GT(drew, inView / 5); // 45 of 171 rounds in view reach the picture
 }
+
+#if defined(__SSE2__)
+// The packed rounding of the vertex transform must give Rounded's results in each lane,
+// halves to even in any rounding mode, and hand back what it cannot round (beyond
+// +-2147483646, NaN) so that Rounded saturates it.
+TEST(SoftNumbers, RoundedPairRoundsAsRoundedDoes) {
+  const double values[] = {0.5,  1.5,  2.5,  -0.5,  -1.5, -2.5,        0.4999999999999999,
+                           -0.7, 3.49, 1e-9, -1e-9, 0.0,  -0.0,        2147483645.5,
+                           -2147483645.5,           2147483646.0, -2147483646.0,
+                           1234567.75, -7654321.25};
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    for (const double a : values)
+      for (const double b : {0.5, -3.5, 12.25}) {
+        int32_t first = 0, second = 0;
+        ASSERT_TRUE(RoundedPair(_mm_setr_pd(a, b), first, second)) << a;
+        EXPECT_EQ(first, Rounded(a)) << a << " mode " << mode;
+        EXPECT_EQ(second, Rounded(b)) << b << " mode " << mode;
+      }
+  }
+  std::fesetround(FE_TONEAREST);
+  int32_t first = 0, second = 0;
+  for (const double outside : {2147483646.5, -2147483646.5, 1e12, std::nan("")}) {
+    EXPECT_FALSE(RoundedPair(_mm_setr_pd(outside, 1.0), first, second)) << outside;
+    EXPECT_FALSE(RoundedPair(_mm_setr_pd(1.0, outside), first, second)) << outside;
+  }
+}
+#endif
