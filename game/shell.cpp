@@ -1,5 +1,6 @@
 // The game shell: screens, the frame, start-up and shut-down.
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "content/bank.h"
@@ -12,6 +13,7 @@
 #include "media/files.h"
 #include "media/frame_clock.h"
 #include "media/frame_pacer.h"
+#include "media/host.h"
 #include "media/input.h"
 #include "media/key_map.h"
 #include "media/mod_play.h"
@@ -312,7 +314,13 @@ void InitGame() {
 
 void QuitGame() {
   if (QuitRequested) return;
-  WriteSettings();
+  // The window, the keys and the switches the player chose would be gone at the next
+  // start without a word: the player is told, on the terminal too.
+  if (!WriteSettings()) {
+    const std::string text = "The settings could not be saved to " + SettingsPath() + ".";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    GetHost().ShowMessage(text);
+  }
   G3DStop(GameSurface);
   StopAllSounds();
   CloseMusic();

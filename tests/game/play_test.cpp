@@ -445,6 +445,43 @@ TEST_F(ProgramTest, ASaveThatFailsIsNotShownAsSaved) {
   EXPECT_EQ(save(), 1);
 }
 
+// The settings written at quit: a full disk or a folder the player may not write is told
+// to the player and on stderr, and the file there keeps what it held.
+TEST_F(ProgramTest, SettingsThatCannotBeWrittenAtQuitAreReported) {
+  std::filesystem::permissions(Dir.Path, std::filesystem::perms(0755));
+  std::filesystem::create_directories(Dir / "config/vorlin");
+  const std::string ini = Dir / "config/vorlin/vorlin.ini";
+  WriteBytes(ini, {'[', 'G', 'e', 'n', 'e', 'r', 'a', 'l', ']', '\n'});
+  const std::string text = "The settings could not be saved to " + ini + ".";
+  auto quit = [&] {
+    StartProgram(0);
+    Frames(10);
+    Host.Messages.clear();
+    testing::internal::CaptureStderr();
+    QuitGame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const bool told = Host.Messages == std::vector<std::string>{text} &&
+                      err.find(text) != std::string::npos;
+    return told ? 0 : Host.Messages.empty() && err.empty() ? 1 : 2;
+  };
+  // Room for the captured stderr, not for the settings.
+  EXPECT_EQ(RunInChild([&] {
+              LimitFileSize(200);
+              return quit();
+            }),
+            0);
+  std::filesystem::permissions(Dir / "config/vorlin", std::filesystem::perms(0555));
+  EXPECT_EQ(RunInChild([&] {
+              DropRoot();
+              return quit();
+            }),
+            0);
+  EXPECT_EQ(ReadText(ini), "[General]\n");
+  std::filesystem::permissions(Dir / "config/vorlin", std::filesystem::perms(0755));
+  EXPECT_EQ(quit(), 1);
+  EXPECT_GT(ReadText(ini).size(), 200u);
+}
+
 // F8 and F6 act only where the back-end offers a stereoscopic mode and a screen-mode switch;
 // the help text names them in every build.
 TEST_F(ProgramTest, StereoAndScreenModeKeysFollowTheBuild) {
