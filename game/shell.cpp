@@ -201,6 +201,9 @@ void DrawFrame() {
   AdvanceFrameClock();
   if (ClipPlaying) {
     ShowClipFrame(Level, GameView);
+    // The level's description waits for the film that covers it: a film that opens the
+    // level would otherwise hide it for good.
+    LevelTitleTick += FrameDelta;
   } else {
     switch (Screen) {
     case ScreenTitle:

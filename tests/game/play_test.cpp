@@ -180,6 +180,15 @@ TEST_F(GameTest, AScriptRecordedThroughTheGameReplaysToItsExit) {
   EXPECT_EQ(replayed, recorded);
   EXPECT_EQ(LevelList.Names[Player.LevelIndex], "LEVEL\\LEVEL04.lev");
 
+  // The first level opens with a film: its description shows when the film is over.
+  o.Level = std::string(VORLIN_DATA_DIR) + "/LEVEL/LEVEL01.lev";
+  o.Input.clear();
+  ASSERT_TRUE(ParseInputScript("445 16\n90 16\n", o.Input, error));
+  ASSERT_TRUE(RunRecording(o, Dir / "level1.rec", recorded, error)) << error;
+  EXPECT_FALSE(ClipPlaying);
+  EXPECT_TRUE(LevelTitleOn);
+  EXPECT_LT(LevelTitleOffset, 0.1f);
+
   // A level outside the list cannot be started by the game, and an unwritable file fails.
   const std::string outside = WriteLevel(Dir, "alone.lev", "...\n...\n...\n...\n...\n", "1 1 2");
   o.Level = outside;
