@@ -23,6 +23,16 @@ namespace {
 
 const std::filesystem::path Replays = VORLIN_ROOT_DIR "/tests/replays";
 
+// The recordings by name ("LEVEL01"), sorted.
+std::vector<std::string> Recordings() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(Replays, ec))
+    if (entry.path().extension() == ".rec") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The level a recording starts the game at: its place in the level list, -1 without one.
 int32_t RecordedStart(const std::string& path) {
   HeadlessHost inner;
@@ -74,9 +84,24 @@ TEST_P(SolutionReplay, EndsItsLevelThroughTheExitWithTheHeroAlive) {
   EXPECT_FALSE(Player.Dying) << json;
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelSet, SolutionReplay,
-                         ::testing::Values("LEVEL01", "LEVEL02", "LEVEL03", "LEVEL04", "LEVEL05",
-                                           "LEVEL06"),
+INSTANTIATE_TEST_SUITE_P(LevelSet, SolutionReplay, ::testing::ValuesIn(Recordings()),
                          [](const auto& info) { return info.param; });
+
+// Every level of the set has its solution: the script it was recorded from and the recording.
+TEST(LevelSetSolutions, EveryLevelHasARecordedSolution) {
+  SetContentRoot(VORLIN_DATA_DIR);
+  std::vector<std::string> levels;
+  ASSERT_TRUE(FindLevels(levels));
+  SetContentRoot(".");
+  const std::vector<std::string> recorded = Recordings();
+  for (std::string level : levels) {
+    level = level.substr(level.find('\\') + 1);
+    const std::string name = level.substr(0, level.size() - 4);
+    EXPECT_TRUE(std::find(recorded.begin(), recorded.end(), name) != recorded.end())
+        << level << " has no recording " << name << ".rec in tests/replays";
+    EXPECT_TRUE(std::filesystem::exists(Replays / (name + ".txt")))
+        << level << " has no input script " << name << ".txt in tests/replays";
+  }
+}
 
 } // namespace
