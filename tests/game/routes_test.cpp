@@ -1,5 +1,5 @@
-// The development levels played as a player plays them: each intended route reaches its
-// exit, and the short cuts around a level's puzzle do not.
+// The development levels and the middle of the set played as a player plays them: each
+// intended route reaches its exit, and the short cuts around a level's puzzle do not.
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -94,4 +94,30 @@ TEST_F(RouteTest, TheWaysRoundThePuzzlesAreClosed) {
   // The third level's spring throws the hero against the cave's roof, not over its wall.
   e = Play("LEVEL03.lev", "10 16\n240 16 up\n42 16 left\n400 16 up\n");
   EXPECT_LT(e.Z, 6.0f);
+}
+
+TEST_F(RouteTest, TheOrchardAndTheRockfallOpenOnlyTheirIntendedWays) {
+  auto withoutLast = [](std::string route, const std::string& step) {
+    const size_t at = route.rfind(step);
+    EXPECT_NE(at, std::string::npos) << step;
+    route.replace(at, step.size(), "5 16\n");
+    return route;
+  };
+  // The orchard: without the crate under the loft its ingot stays up there and the gold door
+  // shut; without the earth dug the yard's hedges keep the hero out.
+  const std::string orchard = Route("LEVEL05");
+  Ending e = Play("LEVEL05.lev", Without(Without(orchard, "5 16 b3\n"), "5 16 b3\n"));
+  EXPECT_FALSE(e.Exit);
+  e = Play("LEVEL05.lev", withoutLast(orchard, "5 16 b3\n"));
+  EXPECT_FALSE(e.Exit);
+  EXPECT_LT(e.Z, 7.0f); // north of the yard's hedge
+  // The rockfall: the sand is the way into the gallery, and its door and the gate's ladder
+  // stay shut behind it until the lever is thrown.
+  const std::string rockfall = Route("LEVEL06");
+  e = Play("LEVEL06.lev", Without(rockfall, "5 16 b3\n"));
+  EXPECT_FALSE(e.Exit);
+  e = Play("LEVEL06.lev", withoutLast(rockfall, "5 16 b3\n"));
+  EXPECT_FALSE(e.Exit);
+  EXPECT_GT(e.Z, 8.0f); // south of the gallery's door
+  EXPECT_EQ(e.Lives, 3);
 }
