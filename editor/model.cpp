@@ -246,6 +246,8 @@ void EditorFrame() {
     ClampTarget();
     GlideCursor();
     DrawLevelView();
+  } else if (ClipPlaying && !VideoPlaying && ClipOps.CutScene) {
+    ClipOps.CutScene();
   }
   const FormRect& panel = Layout.LevelView;
   const int32_t left = -(MainView.Width - panel.Width) / 2;
@@ -259,6 +261,8 @@ void EditorFrame() {
   }
   if (!VideoPlaying)
     G3DShowFrame(MainSurface, false, left, top, MainView.Width, MainView.Height, MainView);
+  else if (ClipOps.ShowVideo)
+    ClipOps.ShowVideo();
 }
 
 EditorLayout LayoutFor(int32_t clientWidth, int32_t clientHeight) {

@@ -103,3 +103,12 @@ void G3DAnimateTextures(G3DStuff& g) {
     }
   }
 }
+
+void G3DShareImages(G3DStuff& from, G3DStuff& to) {
+  if (&from == &to) return;
+  to.Textures = from.Textures;
+  to.LastTexture = from.LastTexture;
+  to.MainPalette = from.MainPalette;
+  to.ColourPalette = from.ColourPalette;
+  BackShareImages(from, to);
+}

@@ -75,6 +75,9 @@ public:
   // Makes the surface's context current on this thread; false when it has none or the
   // platform refuses.
   virtual bool MakeCurrent() { return false; }
+  // Surfaces giving the same key (not null) draw in one context or in contexts that share
+  // their objects, so one device can draw for all of them (the editor's two views).
+  virtual const void* GlShareGroup() const { return nullptr; }
   // Leaves no context current (the back-end stops drawing here).
   virtual void ReleaseCurrent() {}
   // The size in pixels of what the context draws into: the client area or the buffer.

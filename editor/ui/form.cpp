@@ -265,6 +265,9 @@ TScreenForm::~TScreenForm() {
   Host.MouseMoved = nullptr;
   Host.MouseButton = nullptr;
   Host.Client = nullptr;
+  // The back-end lets go of the views while their contexts still live.
+  if (MainSurface) G3DStop(MainSurface);
+  if (PreviewSurface && PreviewSurface != MainSurface) G3DStop(PreviewSurface);
   MainSurface = PreviewSurface = nullptr;
   EditorWindow = nullptr;
 }

@@ -10,9 +10,14 @@
 #include "editor/editor.h"
 #include "editor/ui/form.h"
 #include "host/qt/qt_host.h"
+#include "host/sdl/sdl_music.h"
 #include "host/sdl/sdl_sound.h"
+#include "media/clip_player.h"
 #include "media/content_path.h"
 #include "media/files.h"
+#include "media/mod_play.h"
+#include "media/music.h"
+#include "media/video.h"
 #include "world/clip_start.h"
 
 #ifndef VORLIN_VERSION
@@ -88,20 +93,52 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Level editor");
   QApplication::setApplicationDisplayName("Level editor");
+  // Without the OpenGL this build draws with, it ends before anything is shown, so that
+  // ./play can start the software build instead.
+  if (Surfaces.Kind == SurfaceKind::Gl) {
+    const QString trouble = QtGlView::ContextTrouble(Surfaces.Gl);
+    if (!trouble.isEmpty()) {
+      std::fprintf(stderr, "%s: %s\n", Program, trouble.toLocal8Bit().constData());
+      return 3;
+    }
+  }
   QtHost host;
+  // Sounds, music and clips go through the game's mixer device and clip player.
   SdlSoundDevice sound;
   SetSoundDevice(&sound);
+  SdlMusicDevice music;
+  SetMusicDevice(&music);
+  InitModules();
+  InstallClipPlayer();
   MainViewFirst = VORLIN_MAIN_VIEW_FIRST != 0;
   PreviewShownFirst = VORLIN_GL && !MainViewFirst;
   ClipOps.Play = [](int32_t clip) { StartClip(clip); };
+  ClipOps.Stop = [] {
+    // Stop means all of it: a video's end would start the clip that follows.
+    ClipState.NextClip = -1;
+    if (VideoPlaying) CloseVideo();
+    StopMusic();
+  };
+  ClipOps.Poll = [] { PollMusic(); };
+  ClipOps.CutScene = [] { ShowClipFrame(Level, MainView); };
+  ClipOps.ShowVideo = [] { ShowVideo(); };
 
   int result = 0;
   {
     TScreenForm form(host, Surfaces);
+    // Videos fill the level view.
+    SetClipWindow({MainSurface, [](int32_t& width, int32_t& height) {
+                     width = Layout.LevelView.Width;
+                     height = Layout.LevelView.Height;
+                   }});
     form.StartFile = file;
     form.show();
     result = QApplication::exec();
   }
+  CloseMusic();
+  SetClipWindow({});
+  ClipOps = EditorClipOps{};
+  SetMusicDevice(nullptr);
   SetSoundDevice(nullptr);
   return result;
 }

@@ -2,6 +2,7 @@
 // program, and each engine instance's face queue.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct D3DStuff {
   SceneVertex* SceneVertices = nullptr;              // the scene buffer, kept locked
   std::vector<std::unique_ptr<D3DTexture>> Images;   // one per image slot
   std::vector<std::unique_ptr<D3DTexture>> Pictures; // PictureStuff::Texture - 1
+  // Further surfaces sharing the device's context, each with a back buffer of its own.
+  struct View {
+    std::unique_ptr<SurfaceWindow> Window;
+    std::unique_ptr<D3DSwapChain> Chain;
+  };
+  std::map<Surface*, View> Views;
 };
 
 // The program's device state.

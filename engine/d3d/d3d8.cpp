@@ -174,23 +174,9 @@ bool D3DDevice::Start() {
   GLint largest = 0;
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
   if (Params.BackBufferWidth > largest || Params.BackBufferHeight > largest) return false;
-  glGenTextures(1, &ColourTexture);
-  glBindTexture(GL_TEXTURE_2D, ColourTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Params.BackBufferWidth, Params.BackBufferHeight, 0,
-               GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glGenFramebuffers(1, &Framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ColourTexture, 0);
-  if (Params.EnableAutoDepthStencil) {
-    glGenRenderbuffers(1, &DepthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, DepthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, Params.BackBufferWidth,
-                          Params.BackBufferHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, DepthBuffer);
-  }
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  if (!MakeBackBuffer(Own, Params.BackBufferWidth, Params.BackBufferHeight,
+                      Params.EnableAutoDepthStencil))
+    return false;
 
   const GLuint vs = Compile(GL_VERTEX_SHADER, VertexShader);
   const GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentShader);
@@ -239,7 +225,37 @@ bool D3DDevice::Start() {
   return glGetError() == GL_NO_ERROR;
 }
 
+bool D3DDevice::MakeBackBuffer(D3DBackBuffer& b, int32_t width, int32_t height, bool depth) {
+  b.Width = width, b.Height = height;
+  glGenTextures(1, &b.Colour);
+  glBindTexture(GL_TEXTURE_2D, b.Colour);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  BoundTexture = ~0u;
+  glGenFramebuffers(1, &b.Framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, b.Framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.Colour, 0);
+  if (depth) {
+    glGenRenderbuffers(1, &b.Depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, b.Depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, b.Depth);
+  }
+  OnBackBuffer = false;
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void D3DDevice::FreeBackBuffer(D3DBackBuffer& b) {
+  if (b.Depth) glDeleteRenderbuffers(1, &b.Depth);
+  if (b.Framebuffer) glDeleteFramebuffers(1, &b.Framebuffer);
+  if (b.Colour) glDeleteTextures(1, &b.Colour);
+  b = D3DBackBuffer{};
+}
+
 D3DDevice::~D3DDevice() {
+  for (D3DSwapChain* c : Chains) c->Owner = nullptr;
+  Chain = nullptr;
   for (D3DTexture* t : Textures) t->Owner = nullptr;
   for (D3DVertexBuffer* b : Buffers) b->Owner = nullptr;
   if (!Params.DeviceWindow || !Current()) return;
@@ -248,9 +264,7 @@ D3DDevice::~D3DDevice() {
   if (Sampler) glDeleteSamplers(1, &Sampler);
   if (VertexArray) glDeleteVertexArrays(1, &VertexArray);
   if (Program) glDeleteProgram(Program);
-  if (DepthBuffer) glDeleteRenderbuffers(1, &DepthBuffer);
-  if (Framebuffer) glDeleteFramebuffers(1, &Framebuffer);
-  if (ColourTexture) glDeleteTextures(1, &ColourTexture);
+  FreeBackBuffer(Own);
 }
 
 D3DResult D3DDevice::SetRenderState(D3DRenderState state, uint32_t value) {
@@ -362,8 +376,8 @@ D3DResult D3DDevice::Clear(uint32_t flags, uint32_t colour, float z) {
   if (flags == 0 || (flags & ~(ClearTarget | ClearZBuffer))) return D3DResult::InvalidCall;
   if ((flags & ClearZBuffer) && !Params.EnableAutoDepthStencil) return D3DResult::InvalidCall;
   if (!Current()) return D3DResult::NotAvailable;
-  glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
-  glViewport(0, 0, Params.BackBufferWidth, Params.BackBufferHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, Target().Framebuffer);
+  glViewport(0, 0, Target().Width, Target().Height);
   OnBackBuffer = true;
   GLbitfield bits = 0;
   if (flags & ClearTarget) {
@@ -385,7 +399,7 @@ D3DResult D3DDevice::Clear(uint32_t flags, uint32_t colour, float z) {
 bool D3DDevice::Current() {
   // The window may bind a framebuffer of its own when its context is made current.
   OnBackBuffer = false;
-  return Params.DeviceWindow->MakeCurrent();
+  return (Chain ? Chain->Params.DeviceWindow : Params.DeviceWindow)->MakeCurrent();
 }
 
 D3DResult D3DDevice::BeginScene() {
@@ -454,8 +468,8 @@ void D3DDevice::ApplyStates() {
   glUniform1i(Uniforms[ULighting], state(S::Lighting) ? 1 : 0);
   const D3DMatrix wvp = MatrixMultiply(MatrixMultiply(Transforms[0], Transforms[1]), Transforms[2]);
   glUniformMatrix4fv(Uniforms[UWvp], 1, GL_FALSE, &wvp.M[0][0]);
-  glUniform2f(Uniforms[UViewport], static_cast<float>(Params.BackBufferWidth),
-              static_cast<float>(Params.BackBufferHeight));
+  glUniform2f(Uniforms[UViewport], static_cast<float>(Target().Width),
+              static_cast<float>(Target().Height));
   StatesDirty = false;
 }
 
@@ -468,8 +482,8 @@ D3DResult D3DDevice::DrawPrimitive(D3DPrimitive type, uint32_t start, uint32_t c
   if ((start + vertices) * size > Stream->Length()) return D3DResult::InvalidCall;
 
   if (!OnBackBuffer) {
-    glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
-    glViewport(0, 0, Params.BackBufferWidth, Params.BackBufferHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, Target().Framebuffer);
+    glViewport(0, 0, Target().Width, Target().Height);
     OnBackBuffer = true;
   }
   glUseProgram(Program);
@@ -519,35 +533,90 @@ D3DResult D3DDevice::DrawPrimitive(D3DPrimitive type, uint32_t start, uint32_t c
 }
 
 D3DResult D3DDevice::Present(const D3DRect* source, const D3DRect* destination) {
+  return PresentBuffer(Own, Params.DeviceWindow, WindowFramebuffer, source, destination);
+}
+
+D3DResult D3DDevice::PresentBuffer(const D3DBackBuffer& buffer, D3DWindow* window,
+                                   uint32_t framebuffer, const D3DRect* source,
+                                   const D3DRect* destination) {
   if (InScene) return D3DResult::InvalidCall;
-  D3DWindow* window = Params.DeviceWindow;
-  if (!Current()) return D3DResult::NotAvailable;
+  OnBackBuffer = false;
+  if (!window->MakeCurrent()) return D3DResult::NotAvailable;
   int32_t clientW = 0, clientH = 0;
   window->ClientSize(clientW, clientH);
-  const D3DRect all{0, 0, Params.BackBufferWidth, Params.BackBufferHeight};
+  const D3DRect all{0, 0, buffer.Width, buffer.Height};
   const D3DRect whole{0, 0, clientW, clientH};
   const D3DRect& s = source ? *source : all;
   const D3DRect& d = destination ? *destination : whole;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, WindowFramebuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer.Framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, clientW, clientH);
   glClearColor(0, 0, 0, 1);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT);
   // Rectangles count rows from the top, framebuffers from the bottom.
-  glBlitFramebuffer(s.Left, Params.BackBufferHeight - s.Bottom, s.Right,
-                    Params.BackBufferHeight - s.Top, d.Left, clientH - d.Bottom, d.Right,
-                    clientH - d.Top, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, WindowFramebuffer);
+  glBlitFramebuffer(s.Left, buffer.Height - s.Bottom, s.Right, buffer.Height - s.Top, d.Left,
+                    clientH - d.Bottom, d.Right, clientH - d.Top, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   window->SwapBuffers(d.Left, d.Top, d.Right - d.Left, d.Bottom - d.Top);
   return D3DResult::Ok;
 }
 
+D3DResult D3DDevice::CreateAdditionalSwapChain(const D3DPresentParameters& parameters,
+                                               std::unique_ptr<D3DSwapChain>& chain) {
+  chain.reset();
+  if (!parameters.DeviceWindow || parameters.BackBufferWidth <= 0 ||
+      parameters.BackBufferHeight <= 0 || !parameters.Windowed)
+    return D3DResult::InvalidCall;
+  // The chain's buffers are made in its window's context: the device's own objects must
+  // be valid there, as they are in one context or in contexts that share theirs.
+  if (!parameters.DeviceWindow->MakeCurrent()) return D3DResult::NotAvailable;
+  OnBackBuffer = false;
+  GLint window = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
+  if (!glIsProgram(Program)) return D3DResult::NotAvailable;
+  std::unique_ptr<D3DSwapChain> made(new D3DSwapChain);
+  made->Owner = this;
+  made->Params = parameters;
+  made->WindowFramebuffer = static_cast<uint32_t>(window);
+  if (!MakeBackBuffer(made->Buffer, parameters.BackBufferWidth, parameters.BackBufferHeight,
+                      parameters.EnableAutoDepthStencil)) {
+    FreeBackBuffer(made->Buffer);
+    made->Owner = nullptr;
+    return D3DResult::NotAvailable;
+  }
+  Chains.insert(made.get());
+  chain = std::move(made);
+  return D3DResult::Ok;
+}
+
+D3DResult D3DDevice::SetRenderTarget(D3DSwapChain* chain) {
+  if (InScene || (chain && chain->Owner != this)) return D3DResult::InvalidCall;
+  if (chain != Chain) {
+    Chain = chain;
+    OnBackBuffer = false;
+    StatesDirty = true; // the viewport size the shader reads
+  }
+  return D3DResult::Ok;
+}
+
+D3DSwapChain::~D3DSwapChain() {
+  if (!Owner) return;
+  Owner->Chains.erase(this);
+  if (Owner->Chain == this) Owner->SetRenderTarget(nullptr);
+  if (Owner->Current()) Owner->FreeBackBuffer(Buffer);
+}
+
+D3DResult D3DSwapChain::Present(const D3DRect* source, const D3DRect* destination) {
+  if (!Owner) return D3DResult::NotAvailable;
+  return Owner->PresentBuffer(Buffer, Params.DeviceWindow, WindowFramebuffer, source, destination);
+}
+
 D3DResult D3DDevice::ReadBackBuffer(std::vector<uint8_t>& rgb) {
   if (!Current()) return D3DResult::NotAvailable;
-  const int32_t w = Params.BackBufferWidth, h = Params.BackBufferHeight;
+  const int32_t w = Target().Width, h = Target().Height;
   std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 3);
-  glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, Target().Framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
   rgb.resize(rows.size());

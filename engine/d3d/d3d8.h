@@ -246,6 +246,32 @@ public:
 // The Direct3D object for an SDK version; none for another version.
 std::unique_ptr<Direct3D8> Direct3DCreate8(uint32_t sdkVersion);
 
+// The back buffer and depth buffer a device draws into.
+struct D3DBackBuffer {
+  int32_t Width = 0, Height = 0;
+  uint32_t Framebuffer = 0, Colour = 0, Depth = 0;
+};
+
+// A further back buffer and depth buffer, presented in a window of its own whose context
+// shares the device's objects: one device drawing several views, each in its own buffer.
+class D3DSwapChain {
+public:
+  ~D3DSwapChain();
+  D3DSwapChain(const D3DSwapChain&) = delete;
+  D3DSwapChain& operator=(const D3DSwapChain&) = delete;
+  const D3DPresentParameters& Parameters() const { return Params; }
+  // As the device's Present, from this chain's back buffer into its window.
+  D3DResult Present(const D3DRect* source, const D3DRect* destination);
+
+private:
+  friend class D3DDevice;
+  D3DSwapChain() = default;
+  D3DDevice* Owner = nullptr;
+  D3DPresentParameters Params;
+  D3DBackBuffer Buffer;
+  uint32_t WindowFramebuffer = 0;
+};
+
 class D3DDevice {
 public:
   ~D3DDevice();
@@ -285,14 +311,26 @@ public:
   // The back buffer as RGB bytes, top row first (what a lockable back buffer shows).
   D3DResult ReadBackBuffer(std::vector<uint8_t>& rgb);
 
+  // A swap chain for another window; its parameters' device window names it. NotAvailable
+  // when that window's context does not share this device's objects.
+  D3DResult CreateAdditionalSwapChain(const D3DPresentParameters& parameters,
+                                      std::unique_ptr<D3DSwapChain>& chain);
+  // Where clears and draws go from now on: a chain's back buffer, or none for the device's.
+  D3DResult SetRenderTarget(D3DSwapChain* chain);
+
 private:
   friend class Direct3D8;
   friend class D3DTexture;
   friend class D3DVertexBuffer;
+  friend class D3DSwapChain;
   D3DDevice() = default;
   bool Start();
   // Makes the window's context current; drawing then binds the back buffer again.
   bool Current();
+  bool MakeBackBuffer(D3DBackBuffer& buffer, int32_t width, int32_t height, bool depth);
+  void FreeBackBuffer(D3DBackBuffer& buffer);
+  D3DResult PresentBuffer(const D3DBackBuffer& buffer, D3DWindow* window, uint32_t framebuffer,
+                          const D3DRect* source, const D3DRect* destination);
   void ApplyStates();
   void ApplySampler();
 
@@ -313,7 +351,10 @@ private:
   bool SamplerDirty = true;
 
   uint32_t WindowFramebuffer = 0; // what the window's context draws into
-  uint32_t Framebuffer = 0, ColourTexture = 0, DepthBuffer = 0;
+  D3DBackBuffer Own;
+  D3DSwapChain* Chain = nullptr; // the render target when not the device's own
+  std::unordered_set<D3DSwapChain*> Chains;
+  const D3DBackBuffer& Target() const { return Chain ? Chain->Buffer : Own; }
   uint32_t Program = 0, VertexArray = 0, Sampler = 0;
   // What the vertex array and texture unit hold now, so that draws set only what changed.
   struct {

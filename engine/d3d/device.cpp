@@ -20,6 +20,9 @@ G3DBackStuff& Back(G3DStuff& g) {
   return *g.Back;
 }
 
+// The textures are the device's, whichever view it draws for.
+void BackShareImages(G3DStuff&, G3DStuff&) {}
+
 void BackFree(G3DBackStuff* back) {
   delete back;
 }
@@ -44,6 +47,9 @@ void SurfaceWindow::SwapBuffers(int32_t x, int32_t y, int32_t width, int32_t hei
 void ReleaseDevice(bool contextAlive) {
   D3DStuff& d3d = D3D();
   if (!contextAlive && d3d.Window) d3d.Window->Form = nullptr;
+  if (!contextAlive)
+    for (auto& [form, view] : d3d.Views) view.Window->Form = nullptr;
+  d3d.Views.clear();
   d3d.SceneVertices = nullptr;
   d3d.SceneBuffer.reset();
   d3d.ScreenBuffer.reset();
@@ -107,6 +113,37 @@ void SetStates(D3DDevice& device) {
   device.SetTextureStageState(0, T::ColorArg2, TaDiffuse);
 }
 
+// Whether the device can draw for another surface: one whose context shares its own.
+bool SharesDevice(const Surface* form) {
+  const D3DStuff& d3d = D3D();
+  const Surface* own = d3d.Window ? d3d.Window->Form : nullptr;
+  return form && own && form->GlShareGroup() && form->GlShareGroup() == own->GlShareGroup();
+}
+
+// A back buffer of the view's size for a further surface of the device.
+void StartView(G3DStuff& g) {
+  D3DStuff::View& view = D3D().Views[g.Form];
+  if (view.Chain && view.Chain->Parameters().BackBufferWidth == g.Width &&
+      view.Chain->Parameters().BackBufferHeight == g.Height)
+    return;
+  D3D().Device->SetRenderTarget(nullptr);
+  view.Chain.reset();
+  if (!view.Window) view.Window = std::make_unique<SurfaceWindow>(g.Form);
+  D3DPresentParameters p = D3D().Device->Parameters();
+  p.BackBufferWidth = g.Width;
+  p.BackBufferHeight = g.Height;
+  p.DeviceWindow = view.Window.get();
+  D3D().Device->CreateAdditionalSwapChain(p, view.Chain);
+}
+
+// Clears and draws of the instance go to its surface's back buffer.
+void DrawFor(const G3DStuff& g) {
+  D3DStuff& d3d = D3D();
+  if (!d3d.Device) return;
+  const auto view = d3d.Views.find(g.Form);
+  d3d.Device->SetRenderTarget(view == d3d.Views.end() ? nullptr : view->second.Chain.get());
+}
+
 } // namespace
 
 void BackStart(G3DStuff& g) {
@@ -117,10 +154,11 @@ void BackStart(G3DStuff& g) {
   g.StereoKey = false;
   g.ScreenModeKey = false;
   D3DStuff& d3d = D3D();
-  // A device made for another surface lost its context with it.
-  if (d3d.Device && d3d.Window->Form != g.Form) ReleaseDevice(false);
+  // A device made for another surface lost its context with it, unless the two share it.
+  if (d3d.Device && d3d.Window->Form != g.Form && !SharesDevice(g.Form)) ReleaseDevice(false);
   if (!d3d.Device && g.Width > 0 && g.Height > 0) StartDevice(g);
   if (!d3d.Device) return;
+  if (d3d.Window->Form != g.Form && g.Width > 0 && g.Height > 0) StartView(g);
   D3DDevice& device = *d3d.Device;
   SetStates(device);
   d3d.SceneVertices = nullptr;
@@ -142,6 +180,7 @@ void BackSetCamera(G3DStuff& g) {
   Back(g).Queue.clear();
   D3DDevice* device = D3D().Device.get();
   if (!device) return;
+  DrawFor(g);
   device->Clear(ClearZBuffer, 0, 1);
   device->BeginScene();
   device->SetTransform(D3DTransform::World, MatrixIdentity());
@@ -178,6 +217,7 @@ void G3DSetPalette(Surface*, G3DStuff&) {}
 void G3DClearScreen(uint8_t colour, G3DStuff& g) {
   D3DDevice* device = D3D().Device.get();
   if (!device) return;
+  DrawFor(g);
   device->Clear(ClearTarget | ClearZBuffer,
                 D3DColourArgb(255, g.MainPalette[colour], g.MainPalette[256 + colour],
                               g.MainPalette[512 + colour]),
@@ -206,15 +246,24 @@ void G3DStereoOff(G3DStuff& g, Surface*) {
 void G3DShowFrame(Surface* form, bool, int32_t x, int32_t y, int32_t width, int32_t height,
                   G3DStuff& g) {
   D3DStuff& d3d = D3D();
-  if (!d3d.Device || !form || form != d3d.Window->Form) return;
+  if (!d3d.Device || !form) return;
+  const auto view = d3d.Views.find(form);
+  D3DSwapChain* chain = view == d3d.Views.end() ? nullptr : view->second.Chain.get();
+  if (form != d3d.Window->Form && !chain) return;
   int32_t clientW = 0, clientH = 0;
   form->DrawableSize(clientW, clientH);
   if (g.FullScreen) {
-    d3d.Device->Present(nullptr, nullptr);
+    if (chain)
+      chain->Present(nullptr, nullptr);
+    else
+      d3d.Device->Present(nullptr, nullptr);
     return;
   }
   x += (clientW - (2 * x + width)) / 2;
   y += (clientH - (2 * y + height)) / 2;
   const D3DRect destination{x, y, x + width, y + height};
-  d3d.Device->Present(nullptr, &destination);
+  if (chain)
+    chain->Present(nullptr, &destination);
+  else
+    d3d.Device->Present(nullptr, &destination);
 }

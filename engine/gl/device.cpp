@@ -32,6 +32,22 @@ void SetViewRectangle(const GLint rect[4]) {
   glScissor(rect[0], rect[1], rect[2], rect[3]);
 }
 
+// Drawing starts with the instance's surface current and its view's rectangle set: two
+// instances may draw on two surfaces (the editor's views), and making a context current
+// may leave another viewport behind.
+void DrawOn(G3DStuff& g) {
+  GlShared& gl = Gl();
+  if (!g.Form) return;
+  gl.Form = g.Form;
+  gl.Live = g.Form->MakeCurrent();
+  if (!gl.Live) return;
+  int32_t dw = 0, dh = 0;
+  g.Form->DrawableSize(dw, dh);
+  GLint rect[4];
+  ViewRectangle(g.Form, (dw - g.Width) / 2, (dh - g.Height) / 2, g.Width, g.Height, rect);
+  SetViewRectangle(rect);
+}
+
 } // namespace
 
 void BackStart(G3DStuff& g) {
@@ -74,6 +90,7 @@ void BackStart(G3DStuff& g) {
 void BackSetCamera(G3DStuff& g) {
   G3DBackStuff& back = GlBack(g);
   back.Queue.clear();
+  if (g.Form != Gl().Form) DrawOn(g); // the clear that starts a frame did it otherwise
   if (!Gl().Live) return;
   glClear(GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
@@ -122,6 +139,7 @@ void G3DSetPalette(Surface*, G3DStuff& g) {
 // so a window larger than the view shows no leftovers of earlier frames.
 void G3DClearScreen(uint8_t colour, G3DStuff& g) {
   GlBack(g);
+  DrawOn(g);
   if (!Gl().Live) return;
   if (g.StereoOn) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   GLint box[4];
@@ -167,7 +185,13 @@ void G3DStereoOff(G3DStuff& g, Surface*) {
 void G3DShowFrame(Surface* form, bool, int32_t x, int32_t y, int32_t width, int32_t height,
                   G3DStuff& g) {
   GlBack(g);
-  if (!form || !Gl().Live || width <= 0 || height <= 0) return;
+  GlShared& gl = Gl();
+  if (!form || !gl.Live || width <= 0 || height <= 0) return;
+  // Presenting makes the form's framebuffer the one bound.
+  if (form != gl.Form) {
+    gl.Form = form;
+    if (!(gl.Live = form->MakeCurrent())) return;
+  }
   GLint rect[4];
   ViewRectangle(form, x, y, width, height, rect);
   SetViewRectangle(rect);

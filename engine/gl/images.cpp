@@ -21,6 +21,9 @@ G3DBackStuff& GlBack(G3DStuff& g) {
   return *g.Back;
 }
 
+// The textures are the program's, in the one context every view draws with.
+void BackShareImages(G3DStuff&, G3DStuff&) {}
+
 void BackFree(G3DBackStuff* back) {
   delete back;
 }

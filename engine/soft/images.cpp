@@ -91,12 +91,7 @@ void BackCutPicture(const PictureStuff& source, int32_t x, int32_t y, int32_t w,
 
 // The software build copies the images themselves, its colour remap, the blend table and
 // the bitmap's colour table.
-void G3DShareImages(G3DStuff& from, G3DStuff& to) {
-  if (&from == &to) return;
-  to.Textures = from.Textures;
-  to.LastTexture = from.LastTexture;
-  to.MainPalette = from.MainPalette;
-  to.ColourPalette = from.ColourPalette;
+void BackShareImages(G3DStuff& from, G3DStuff& to) {
   G3DBackStuff& source = Soft(from);
   G3DBackStuff& target = Soft(to);
   for (size_t i = 0; i < source.Images.size() && i < target.Images.size(); ++i) {

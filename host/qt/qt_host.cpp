@@ -6,10 +6,13 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -160,6 +163,23 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Views ---
 
+namespace {
+
+// A video's picture scaled into its rectangle of a black image of the view's size.
+QImage VideoImage(const RgbFrame& f, QSize size) {
+  QImage out(size, QImage::Format_RGB32);
+  out.fill(Qt::black);
+  if (f.Pixels && f.Width > 0 && f.Height > 0) {
+    const QImage picture(f.Pixels, f.Width, f.Height, f.Pitch, QImage::Format_RGB888);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(f.X, f.Y, f.W, f.H), picture);
+  }
+  return out;
+}
+
+} // namespace
+
 QtIndexedView::QtIndexedView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -180,6 +200,13 @@ void QtIndexedView::PresentIndexed(const IndexedFrame& f) {
   update();
 }
 
+void QtIndexedView::PresentRgb(const RgbFrame& f) {
+  Image = VideoImage(f, size());
+  At = QPoint(0, 0);
+  Size = size();
+  update();
+}
+
 void QtIndexedView::SetPalette(const uint8_t*) {}
 
 void QtIndexedView::paintEvent(QPaintEvent*) {
@@ -188,23 +215,128 @@ void QtIndexedView::paintEvent(QPaintEvent*) {
   if (!Image.isNull()) p.drawImage(QRect(At, Size), Image);
 }
 
-QtGlView::QtGlView(QWidget* parent, const GlContextRequest& request) : QOpenGLWidget(parent) {
+namespace {
+
+// The one context of every GL view, on an offscreen surface of its own, kept while a view
+// lives.
+struct ViewContext {
+  std::unique_ptr<QOffscreenSurface> Place;
+  std::unique_ptr<QOpenGLContext> Context;
+  int Views = 0;
+};
+ViewContext& Shared() {
+  static ViewContext shared;
+  return shared;
+}
+
+QSurfaceFormat FormatOf(const GlContextRequest& request) {
   QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setVersion(request.Major, request.Minor);
   format.setProfile(request.Core ? QSurfaceFormat::CoreProfile
                                  : QSurfaceFormat::CompatibilityProfile);
   format.setDepthBufferSize(24);
-  setFormat(format);
-  setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+  return format;
+}
+
+// A context of the request made current on its own surface; why not when it cannot be.
+QString MakeContext(const GlContextRequest& request, std::unique_ptr<QOffscreenSurface>& place,
+                    std::unique_ptr<QOpenGLContext>& context) {
+  const QSurfaceFormat format = FormatOf(request);
+  place = std::make_unique<QOffscreenSurface>();
+  place->setFormat(format);
+  place->create();
+  context = std::make_unique<QOpenGLContext>();
+  context->setFormat(format);
+  if (!context->create()) return "no OpenGL context";
+  const QSurfaceFormat got = context->format();
+  if (got.version() < qMakePair(request.Major, request.Minor))
+    return QString("OpenGL %1.%2 where %3.%4 is needed")
+        .arg(got.majorVersion())
+        .arg(got.minorVersion())
+        .arg(request.Major)
+        .arg(request.Minor);
+  if (request.Core && got.profile() != QSurfaceFormat::CoreProfile &&
+      got.version() < qMakePair(3, 2))
+    return "no core profile";
+  if (!context->makeCurrent(place.get())) return "the OpenGL context cannot be made current";
+  if (!context->functions()->hasOpenGLFeature(QOpenGLFunctions::Framebuffers))
+    return "no framebuffer objects";
+  return {};
+}
+
+} // namespace
+
+QString QtGlView::ContextTrouble(const GlContextRequest& request) {
+  std::unique_ptr<QOffscreenSurface> place;
+  std::unique_ptr<QOpenGLContext> context;
+  QString trouble = MakeContext(request, place, context);
+  if (context) context->doneCurrent();
+  return trouble;
+}
+
+QtGlView::QtGlView(QWidget* parent, const GlContextRequest& request)
+    : QWidget(parent), Request(request) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  ++Shared().Views;
+}
+
+QtGlView::~QtGlView() {
+  ViewContext& shared = Shared();
+  if (Framebuffer && shared.Context && shared.Context->makeCurrent(shared.Place.get())) {
+    QOpenGLFunctions* gl = shared.Context->functions();
+    gl->glDeleteFramebuffers(1, &Framebuffer);
+    gl->glDeleteRenderbuffers(1, &Colour);
+    gl->glDeleteRenderbuffers(1, &Depth);
+  }
+  if (--shared.Views == 0) {
+    if (shared.Context) shared.Context->doneCurrent();
+    shared.Context.reset();
+    shared.Place.reset();
+  }
 }
 
 bool QtGlView::MakeCurrent() {
-  makeCurrent();
-  return context() && context()->isValid();
+  ViewContext& shared = Shared();
+  if (!shared.Context && !MakeContext(Request, shared.Place, shared.Context).isEmpty()) {
+    shared.Context.reset();
+    return false;
+  }
+  if (!shared.Context->makeCurrent(shared.Place.get())) return false;
+  QOpenGLFunctions* gl = shared.Context->functions();
+  int32_t w = 0, h = 0;
+  DrawableSize(w, h);
+  const QSize size(std::max(w, 1), std::max(h, 1));
+  if (!Framebuffer) {
+    gl->glGenFramebuffers(1, &Framebuffer);
+    gl->glGenRenderbuffers(1, &Colour);
+    gl->glGenRenderbuffers(1, &Depth);
+  }
+  gl->glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
+  if (size != BufferSize) {
+    // New storage under the same names: whoever keeps the framebuffer's name keeps it.
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, Colour);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width(), size.height());
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, Depth);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.width(), size.height());
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, Colour);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, Depth);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, Depth);
+    if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      BufferSize = QSize();
+      return false;
+    }
+    BufferSize = size;
+  }
+  return true;
+}
+
+const void* QtGlView::GlShareGroup() const {
+  return &Shared();
 }
 
 void QtGlView::ReleaseCurrent() {
-  doneCurrent();
+  if (Shared().Context) Shared().Context->doneCurrent();
 }
 
 void QtGlView::DrawableSize(int32_t& width, int32_t& height) {
@@ -214,5 +346,27 @@ void QtGlView::DrawableSize(int32_t& width, int32_t& height) {
 }
 
 void QtGlView::PresentGl(int32_t, int32_t, int32_t, int32_t) {
+  if (!MakeCurrent()) return;
+  const QSize size = BufferSize;
+  // Rows come bottom-up; the read leaves this view's framebuffer bound for whoever draws on.
+  QImage rows(size, QImage::Format_RGBA8888);
+  QOpenGLFunctions* gl = Shared().Context->functions();
+  gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, rows.bits());
+  Image = rows.mirrored(false, true);
+  Image.setDevicePixelRatio(devicePixelRatioF());
   update();
+}
+
+void QtGlView::PresentRgb(const RgbFrame& f) {
+  Image = VideoImage(f, size());
+  update();
+}
+
+void QtGlView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (Image.isNull())
+    p.fillRect(rect(), Qt::black);
+  else
+    p.drawImage(rect(), Image);
 }

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
-#include <QOpenGLWidget>
 #include <QWidget>
 
 #include <functional>
@@ -74,6 +73,7 @@ class QtIndexedView : public QWidget, public Surface {
 public:
   explicit QtIndexedView(QWidget* parent);
   void PresentIndexed(const IndexedFrame& frame) override;
+  void PresentRgb(const RgbFrame& frame) override;
   void SetPalette(const uint8_t* palette) override;
   // The last frame, in the widget's pixels (for tests and screenshots).
   const QImage& Frame() const { return Image; }
@@ -87,16 +87,33 @@ private:
   QSize Size;
 };
 
-// A view drawn with OpenGL: the back-end draws into the widget's framebuffer between
-// MakeCurrent and PresentGl; the widget shows it at the next paint.
-class QtGlView : public QOpenGLWidget, public Surface {
+// A view drawn with OpenGL. Every view draws in one context, made by the first on a
+// surface of its own, so that textures and meshes are uploaded once for all of them and
+// the back-end's objects are valid in each. A view has a framebuffer of its size (its
+// name kept for the view's life), bound whenever the context is made current for it; a
+// presented frame is read back and shown at the widget's next paint.
+class QtGlView : public QWidget, public Surface {
 public:
   QtGlView(QWidget* parent, const GlContextRequest& request);
+  ~QtGlView() override;
+  // Whether a context of the request can be made here; empty when it can, else why not.
+  static QString ContextTrouble(const GlContextRequest& request);
+
   bool MakeCurrent() override;
   void ReleaseCurrent() override;
   void DrawableSize(int32_t& width, int32_t& height) override;
   void PresentGl(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void PresentRgb(const RgbFrame& frame) override;
+  const void* GlShareGroup() const override;
+  // The last presented frame (for tests and screenshots).
+  const QImage& Frame() const { return Image; }
 
 protected:
-  void paintGL() override {}
+  void paintEvent(QPaintEvent*) override;
+
+private:
+  GlContextRequest Request;
+  uint32_t Framebuffer = 0, Colour = 0, Depth = 0;
+  QSize BufferSize;
+  QImage Image;
 };

@@ -13,9 +13,11 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -35,9 +37,34 @@ namespace {
 
 #ifndef VORLIN_FORM_GL
 #define VORLIN_FORM_GL 0
+#define VORLIN_FORM_CORE 0
+#define VORLIN_FORM_MAIN_VIEW_FIRST 0
 #endif
 
-class FormTest : public ::testing::Test {
+// Each build's tests under a name of their own.
+#if !VORLIN_FORM_GL
+#define FORM_TEST FormTest
+#elif VORLIN_FORM_CORE
+#define FORM_TEST D3dFormTest
+#else
+#define FORM_TEST GlFormTest
+#endif
+
+// The share of an image's pixels that pass a test, and how many colours it has.
+double Share(const QImage& image, const std::function<bool(QColor)>& test) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += test(image.pixelColor(x, y));
+  return double(n) / std::max(1, image.width() * image.height());
+}
+int DistinctColours(const QImage& image) {
+  QSet<QRgb> seen;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y) & 0xffffff);
+  return int(seen.size());
+}
+
+class FORM_TEST : public ::testing::Test {
 protected:
   void SetUp() override {
     setenv("XDG_DATA_HOME", (Dir / "share").c_str(), 1);
@@ -45,7 +72,13 @@ protected:
     ResetEditorState();
     Host = std::make_unique<QtHost>();
     SurfaceRequest request;
-    if (VORLIN_FORM_GL) request.Kind = SurfaceKind::Gl;
+    if (VORLIN_FORM_GL) {
+      request.Kind = SurfaceKind::Gl;
+      request.Gl = VORLIN_FORM_CORE ? GlContextRequest{3, 3, true} : GlContextRequest{};
+    }
+    // The build's order of starting and showing the two views, as its program sets it.
+    MainViewFirst = VORLIN_FORM_MAIN_VIEW_FIRST != 0;
+    PreviewShownFirst = VORLIN_FORM_GL && !MainViewFirst;
     Form = std::make_unique<TScreenForm>(*Host, request);
   }
   void TearDown() override {
@@ -116,7 +149,7 @@ protected:
   QWidget* LastDialog = nullptr;
 };
 
-TEST_F(FormTest, TheMenuHasEveryItemWithItsCaptionAndShortcut) {
+TEST_F(FORM_TEST, TheMenuHasEveryItemWithItsCaptionAndShortcut) {
   struct Case {
     const char* Name;
     const char* Caption;
@@ -171,7 +204,7 @@ TEST_F(FormTest, TheMenuHasEveryItemWithItsCaptionAndShortcut) {
   }
 }
 
-TEST_F(FormTest, StartsWithTheLoadingScreenThenShowsTheToolColumn) {
+TEST_F(FORM_TEST, StartsWithTheLoadingScreenThenShowsTheToolColumn) {
   Form->show();
   EXPECT_FALSE(Activated);
   QImage loading = Form->ClientArea()->grab().toImage();
@@ -188,7 +221,7 @@ TEST_F(FormTest, StartsWithTheLoadingScreenThenShowsTheToolColumn) {
   EXPECT_EQ(Form->ClientArea()->height(), 445);
 }
 
-TEST_F(FormTest, KeysMoveTheCursorOnlyWhileTheEditorHasTheFocus) {
+TEST_F(FORM_TEST, KeysMoveTheCursorOnlyWhileTheEditorHasTheFocus) {
   Start();
   Press(Qt::Key_Up);
   EXPECT_GT(CellOf(TargetZ), 50);
@@ -216,7 +249,7 @@ TEST_F(FormTest, KeysMoveTheCursorOnlyWhileTheEditorHasTheFocus) {
   EXPECT_EQ(Level.Blocs[CurrentObject].Name, combo->itemText(before + 1).toStdString());
 }
 
-TEST_F(FormTest, ResizingKeepsTheHeightAndAViewWidthOfFours) {
+TEST_F(FORM_TEST, ResizingKeepsTheHeightAndAViewWidthOfFours) {
   Start();
   Form->resize(703, 200);
   QTest::qWait(50);
@@ -230,7 +263,48 @@ TEST_F(FormTest, ResizingKeepsTheHeightAndAViewWidthOfFours) {
   EXPECT_EQ(MainView.Width, 320);
 }
 
-TEST_F(FormTest, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
+// The views show what the back-end drew: the level with its markers and the object, never
+// a blank or grey widget, and no strip of the window's colour at any window width.
+TEST_F(FORM_TEST, TheViewsShowTheLevelAndTheObjectAtEveryWidth) {
+  Form->StartFile = ContentPath("LEVEL/LEVEL02.lev");
+  Start();
+  const QColor grey = Form->LevelViewWidget()->palette().window().color();
+  for (int width : {640, 701, 702, 703, 801}) {
+    Form->resize(width, Form->height());
+    QTest::qWait(150);
+    const QImage view = Form->LevelViewWidget()->grab().toImage();
+    ASSERT_EQ(view.width() % 4, 0) << width;
+    EXPECT_GT(DistinctColours(view), 40) << width;
+    EXPECT_LT(Share(view, [](QColor c) { return c == Qt::black; }), 0.5) << width;
+    EXPECT_LT(Share(view, [&](QColor c) { return c == grey; }), 0.01) << width;
+    // No column of the window's grey or of black from top to bottom: the picture fills
+    // the view at every width.
+    for (int x = 0; x < view.width(); ++x) {
+      int blank = 0;
+      for (int y = 0; y < view.height(); ++y) {
+        const QColor c = view.pixelColor(x, y);
+        blank += c == grey || c == QColor(Qt::black);
+      }
+      ASSERT_LT(blank, view.height()) << "column " << x << " at width " << width;
+    }
+  }
+  // The cursor's marker is white (lit a little less by the GL builds), in front of the camera.
+  const QImage view = Form->LevelViewWidget()->grab().toImage();
+  EXPECT_GT(Share(view, [](QColor c) { return std::min({c.red(), c.green(), c.blue()}) > 235; }),
+            0.01);
+
+  // Object 0 is the empty cell; the next ones are blocks, each its own picture.
+  Press(Qt::Key_Apostrophe, 0);
+  QTest::qWait(100);
+  const QImage preview = Form->PreviewWidget()->grab().toImage();
+  EXPECT_EQ(preview.size(), QSize(164, 158));
+  EXPECT_GT(DistinctColours(preview), 10);
+  Press(Qt::Key_Apostrophe, 0);
+  QTest::qWait(100);
+  EXPECT_NE(Form->PreviewWidget()->grab().toImage(), preview);
+}
+
+TEST_F(FORM_TEST, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   Start();
   const QString level = QString::fromStdString(ContentPath("LEVEL/LEVEL02.lev"));
   const QString saved = QString::fromStdString(Dir / "saved.lev");
@@ -281,7 +355,7 @@ TEST_F(FormTest, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   EXPECT_EQ(LevelFileName, saved.toStdString());
 }
 
-TEST_F(FormTest, PromptsAreInputDialogsThatInsistOnNumbers) {
+TEST_F(FORM_TEST, PromptsAreInputDialogsThatInsistOnNumbers) {
   Start();
   PointA = {50, 1, 50};
   PointB = {51, 1, 50};
@@ -329,7 +403,7 @@ TEST_F(FormTest, PromptsAreInputDialogsThatInsistOnNumbers) {
   EXPECT_EQ(Level.FogRed, 255);
 }
 
-TEST_F(FormTest, ChangesAreNotLostWithoutAsking) {
+TEST_F(FORM_TEST, ChangesAreNotLostWithoutAsking) {
   Start();
   Press(Qt::Key_Space, 0);
   Press(Qt::Key_E, 0);
@@ -364,7 +438,7 @@ TEST_F(FormTest, ChangesAreNotLostWithoutAsking) {
   EXPECT_EQ(back.Light, Level.Light);
 }
 
-TEST_F(FormTest, TestPlayRunsTheGameOnACopyStartingAtTheCursor) {
+TEST_F(FORM_TEST, TestPlayRunsTheGameOnACopyStartingAtTheCursor) {
   Start();
   // A stand-in for the game: it keeps its arguments and the level it was given.
   const std::string game = Dir / "game.sh";
@@ -402,7 +476,7 @@ TEST_F(FormTest, TestPlayRunsTheGameOnACopyStartingAtTheCursor) {
   EXPECT_NE(message.indexOf("did not start"), -1);
 }
 
-TEST_F(FormTest, AFileNamedAtStartIsOpened) {
+TEST_F(FORM_TEST, AFileNamedAtStartIsOpened) {
   Form->StartFile = ContentPath("LEVEL/LEVEL01.lev");
   Start();
   EXPECT_EQ(LevelFileName, Form->StartFile);
