@@ -244,6 +244,27 @@ TEST_F(EditorTest, FramesShowBothViewsWithTheCursorMarker) {
   EXPECT_NE(Preview.Index(82, 79), 0);
 }
 
+// A sentry near the cursor shows as its orange marker mesh; with none placed nothing is
+// that colour.
+TEST_F(EditorTest, SentriesShowInTheLevelView) {
+  const auto orange = [this] {
+    int n = 0;
+    for (int32_t y = 0; y < Main.Height; ++y)
+      for (int32_t x = 0; x < Main.Width; ++x) {
+        const uint8_t i = Main.Index(x, y);
+        const int r = Main.Palette[i], g = Main.Palette[256 + i], b = Main.Palette[512 + i];
+        n += r > 200 && g > 80 && g < 180 && b < 80;
+      }
+    return n;
+  };
+  Run(2);
+  EXPECT_EQ(orange(), 0);
+  Level.SentryCount = 1;
+  PlaceSentry(0);
+  Run(2);
+  EXPECT_GT(orange(), 50);
+}
+
 TEST_F(EditorTest, TheEyeOrbitsTheCursor) {
   int32_t eye[3];
   EditorEye(1000, 2000, 3000, 0, 0, 0, eye);
