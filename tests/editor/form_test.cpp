@@ -337,8 +337,10 @@ TEST_F(FORM_TEST, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   SaveUndo();
   const uint16_t painted = GetCell(Level, 0, 0, 0) == 2 ? 3 : 2;
   SetCell(Level, 0, 0, 0, painted);
-  QTest::qWait(50);
-  EXPECT_EQ(Form->windowTitle(), "Level Editor - *" + saved);
+  // The caption follows at the next frame, which the GL builds take longer to draw.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Form->windowTitle() == "Level Editor - *" + saved; }, 5000))
+      << Form->windowTitle().toStdString();
   asked = 0;
   QTest::keySequence(Form.get(), QKeySequence("Ctrl+S"));
   QTest::qWait(50);
@@ -347,7 +349,9 @@ TEST_F(FORM_TEST, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   EXPECT_EQ(back.Cells[0], painted);
   ASSERT_TRUE(ParseLevelFile(saved.toStdString() + ".bak", back));
   EXPECT_EQ(back.Cells, before);
-  EXPECT_EQ(Form->windowTitle(), "Level Editor - " + saved);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Form->windowTitle() == "Level Editor - " + saved; }, 5000))
+      << Form->windowTitle().toStdString();
 
   // A cancelled dialog changes nothing.
   Form->AskFileName = [](bool, const QString&, const QString&) { return QString(); };
