@@ -136,6 +136,22 @@ void Shoot(const HeadlessSurface& surface, const std::string& dir, int32_t frame
   WriteIndexedPng((std::filesystem::path(dir) / name).string(), image);
 }
 
+// The whole game on the headless surface through the host: it reads its keys for a window
+// of its own, as a recorded game did.
+void AttachGame(Host& host, HeadlessSurface& surface) {
+  static const char window = 0;
+  SetHost(&host);
+  GameSurface = &surface;
+  GameWindow = reinterpret_cast<const HostWindow*>(&window);
+  WorldG3D = &GameView;
+}
+
+// The level file the hero is in, by its place in the list; empty outside the list.
+std::string CurrentLevelPath() {
+  const size_t index = static_cast<size_t>(std::max(Player.LevelIndex, 0));
+  return index < LevelList.Names.size() ? ContentPath(LevelList.Names[index]) : std::string();
+}
+
 std::string Bool(bool b) {
   return b ? "true" : "false";
 }
@@ -291,12 +307,7 @@ bool RunRecording(const SimOptions& o, const std::string& recording, std::string
     error = "cannot write " + recording;
     return false;
   }
-  SetHost(&recorder);
-  // The game reads its keys for its own window.
-  static const char window = 0;
-  GameSurface = &surface;
-  GameWindow = reinterpret_cast<const HostWindow*>(&window);
-  WorldG3D = &GameView;
+  AttachGame(recorder, surface);
   InputCursor input(o);
   int32_t frame = 0;
   std::array<bool, 256> held{};
@@ -320,9 +331,7 @@ bool RunRecording(const SimOptions& o, const std::string& recording, std::string
     return false;
   }
   const bool written = recorder.Finish();
-  const size_t index = static_cast<size_t>(std::max(Player.LevelIndex, 0));
-  json = GameEndState(index < LevelList.Names.size() ? ContentPath(LevelList.Names[index]) : "",
-                      frame, FadeDone && FadeAction == 2);
+  json = GameEndState(CurrentLevelPath(), frame, FadeDone && FadeAction == 2);
   Started = false;
   GameSurface = nullptr;
   GameWindow = nullptr;
@@ -345,12 +354,7 @@ bool RunReplay(const std::string& data, const std::string& recording, std::strin
     error = recording + " is no recorded game";
     return false;
   }
-  SetHost(&replay);
-  // The recorded game read its keys for its own window: so does the replay.
-  static const char window = 0;
-  GameSurface = &surface;
-  GameWindow = reinterpret_cast<const HostWindow*>(&window);
-  WorldG3D = &GameView;
+  AttachGame(replay, surface);
   int32_t frames = 0;
   try {
     StartProgram(startLevel);
@@ -364,10 +368,7 @@ bool RunReplay(const std::string& data, const std::string& recording, std::strin
     SetHost(&inner);
     return false;
   }
-  const size_t index = static_cast<size_t>(std::max(Player.LevelIndex, 0));
-  const std::string level =
-      index < LevelList.Names.size() ? ContentPath(LevelList.Names[index]) : std::string();
-  json = GameEndState(level, frames, FadeDone && FadeAction == 2);
+  json = GameEndState(CurrentLevelPath(), frames, FadeDone && FadeAction == 2);
   Started = false;
   GameSurface = nullptr;
   GameWindow = nullptr;
