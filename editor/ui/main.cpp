@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
   if (Surfaces.Kind == SurfaceKind::Gl) {
     const QString trouble = QtGlView::ContextTrouble(Surfaces.Gl);
     if (!trouble.isEmpty()) {
-      std::fprintf(stderr, "%s: %s\n", Program, trouble.toLocal8Bit().constData());
+      std::fprintf(stderr, "%s: OpenGL does not work here (%s); use vorlin-editor-soft instead\n",
+                   Program, trouble.toLocal8Bit().constData());
       return 3;
     }
   }

@@ -1,6 +1,7 @@
 // The game's builds as programs: one body under each name, and the OpenGL build's way out
 // when it gets no context.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -55,5 +56,21 @@ TEST(GameBuilds, WithoutOpenGLTheGlBuildsSaySoInOneLineAndEnd) {
     EXPECT_EQ(run.Output.find('\n'), run.Output.size() - 1) << run.Output;
     EXPECT_EQ(run.Output.rfind(name + ": OpenGL does not work here", 0), 0u) << run.Output;
     EXPECT_NE(run.Output.find("play vorlin-soft instead"), std::string::npos);
+  }
+}
+
+// The editor's GL builds end the same way, before any window shows, so that ./play --editor
+// can start the software build; Qt's offscreen platform without a display has no OpenGL.
+TEST(EditorBuilds, WithoutOpenGLTheGlBuildsSaySoAndEnd) {
+  TempDir dir;
+  for (const std::string name : {"vorlin-editor-gl", "vorlin-editor-d3d"}) {
+    const std::string bin = std::string(VORLIN_BIN_DIR) + "/" + name;
+    if (access(bin.c_str(), X_OK) != 0) GTEST_SKIP() << "no Qt here: " << name << " not built";
+    const ProgramRun run = Program("env -u DISPLAY QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy " +
+                                       bin + " --data " VORLIN_DATA_DIR,
+                                   dir);
+    EXPECT_EQ(run.Status, 3) << run.Output;
+    EXPECT_NE(run.Output.find(name + ": OpenGL does not work here"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("use vorlin-editor-soft instead"), std::string::npos);
   }
 }
