@@ -80,11 +80,14 @@ void SegmentPixels(const Span& s, uint8_t* pixel, int32_t length, int32_t us, in
                    int32_t du, int32_t dv) {
   const uint8_t* image = s.Image;
   const uint8_t* shade = s.Shade;
-  // u = us + (k du >> 8) is (256 us + k du) >> 8, since 256 us is whole in 8.8; likewise v,
-  // whose wrap at 256 the image's own wrap at 128 rows takes care of.
-  int32_t uu = us * 256, vv = vs * 256;
-  for (int32_t k = 0; k < length; ++k, uu += du, vv += dv) {
-    const uint8_t texel = image[((vv >> 8) * ImageSide + (uu >> 8)) & (ImageBytes - 1)];
+  // u = us + (k du >> 8) is (256 us + k du) >> 8, since 256 us is whole in 8.8; likewise v.
+  // Both stay between their ends (0..127), so one sum steps the two at once, u in 8.8 in
+  // its low half and v in 8.8 in its high half, and never carries from one into the other.
+  uint32_t uv = static_cast<uint32_t>(vs) << 24 | static_cast<uint32_t>(us) << 8;
+  const uint32_t step = static_cast<uint32_t>(dv) * 65536 + static_cast<uint32_t>(du);
+#pragma GCC unroll 4
+  for (int32_t k = 0; k < length; ++k, uv += step) {
+    const uint8_t texel = image[(uv >> 17 & (ImageBytes - ImageSide)) | (uv >> 8 & (ImageSide - 1))];
     if (Keyed && texel == 0) continue;
     const uint8_t colour = shade[texel];
     pixel[k] = Blended ? s.Blend[colour * 256 + pixel[k]] : colour;
