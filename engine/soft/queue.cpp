@@ -253,6 +253,8 @@ int32_t LightAt(const G3DStuff& g, const LightStuff* lights, int32_t base, int32
     const double dx = static_cast<double>(l.LightX) - x, dy = static_cast<double>(l.LightY) - y,
                  dz = static_cast<double>(l.LightZ) - z;
     const int64_t distance = Rounded(std::sqrt(dx * dx + dy * dy + dz * dz));
+    // At or beyond the reach the share is 255 - 255: no division needed.
+    if (distance + 1 >= l.LightReach) continue;
     level += 255 - std::min<int64_t>(255, (distance + 1) * 255 / l.LightReach);
   }
   return static_cast<int32_t>(std::clamp<int64_t>(level, 0, 255));
