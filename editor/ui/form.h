@@ -24,6 +24,11 @@ class QPushButton;
 class QToolButton;
 class QtHost;
 
+// Play, Stop, cut-scenes and videos through the game's clip player, once the form's views
+// exist; and back to none (music stopped) before the program ends.
+void UseClipPlayer();
+void DropClipPlayer();
+
 class TScreenForm : public QMainWindow {
 public:
   // The form of a build: views of 8-bit frames, or GL views asking for gl.

@@ -12,13 +12,8 @@
 #include "host/qt/qt_host.h"
 #include "host/sdl/sdl_music.h"
 #include "host/sdl/sdl_sound.h"
-#include "media/clip_player.h"
 #include "media/content_path.h"
 #include "media/files.h"
-#include "media/mod_play.h"
-#include "media/music.h"
-#include "media/video.h"
-#include "world/clip_start.h"
 
 #ifndef VORLIN_VERSION
 #define VORLIN_VERSION "0"
@@ -109,36 +104,18 @@ int main(int argc, char** argv) {
   SetSoundDevice(&sound);
   SdlMusicDevice music;
   SetMusicDevice(&music);
-  InitModules();
-  InstallClipPlayer();
   MainViewFirst = VORLIN_MAIN_VIEW_FIRST != 0;
   PreviewShownFirst = VORLIN_GL && !MainViewFirst;
-  ClipOps.Play = [](int32_t clip) { StartClip(clip); };
-  ClipOps.Stop = [] {
-    // Stop means all of it: a video's end would start the clip that follows.
-    ClipState.NextClip = -1;
-    if (VideoPlaying) CloseVideo();
-    StopMusic();
-  };
-  ClipOps.Poll = [] { PollMusic(); };
-  ClipOps.CutScene = [] { ShowClipFrame(Level, MainView); };
-  ClipOps.ShowVideo = [] { ShowVideo(); };
 
   int result = 0;
   {
     TScreenForm form(host, Surfaces);
-    // Videos fill the level view.
-    SetClipWindow({MainSurface, [](int32_t& width, int32_t& height) {
-                     width = Layout.LevelView.Width;
-                     height = Layout.LevelView.Height;
-                   }});
+    UseClipPlayer();
     form.StartFile = file;
     form.show();
     result = QApplication::exec();
+    DropClipPlayer();
   }
-  CloseMusic();
-  SetClipWindow({});
-  ClipOps = EditorClipOps{};
   SetMusicDevice(nullptr);
   SetSoundDevice(nullptr);
   return result;

@@ -31,6 +31,7 @@
 #include "host/qt/qt_host.h"
 #include "media/content_path.h"
 #include "media/files.h"
+#include "world/clip_start.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -302,6 +303,31 @@ TEST_F(FORM_TEST, TheViewsShowTheLevelAndTheObjectAtEveryWidth) {
   Press(Qt::Key_Apostrophe, 0);
   QTest::qWait(100);
   EXPECT_NE(Form->PreviewWidget()->grab().toImage(), preview);
+}
+
+// Play starts the clip named in the music box through the game's clip player; Stop ends
+// it, and no clip follows.
+TEST_F(FORM_TEST, PlayAndStopGoThroughTheClipPlayer) {
+  UseClipPlayer();
+  Start();
+  auto* box = Form->findChild<QComboBox*>("MusicBox");
+  ASSERT_GT(box->count(), 1);
+  box->setCurrentIndex(1);
+  int32_t clip = -1;
+  for (int32_t i = 0; i < ClipCount; ++i)
+    if (Level.Clips[i].Name == box->currentText().toStdString()) clip = i;
+  ASSERT_GE(clip, 0);
+  Form->findChild<QPushButton*>("Play")->click();
+  EXPECT_EQ(LastClip, clip);
+  Form->findChild<QPushButton*>("Stop")->click();
+  EXPECT_EQ(LastClip, -1);
+  EXPECT_FALSE(ClipPlaying);
+  EXPECT_FALSE(VideoPlaying);
+  // The editor's keys are its own again.
+  const float z = TargetZ;
+  Press(Qt::Key_Up);
+  EXPECT_GT(TargetZ, z);
+  DropClipPlayer();
 }
 
 TEST_F(FORM_TEST, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
