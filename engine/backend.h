@@ -27,7 +27,7 @@ void BackCutPicture(const PictureStuff& source, int32_t x, int32_t y, int32_t w,
 // Part of G3DStart and G3DSetCamera after the common fields are set.
 void BackStart(G3DStuff& g);
 void BackSetCamera(G3DStuff& g);
-// Part of G3DShareImages after the common tables are copied: what else the build keeps of
+// Called by G3DShareImages once the common tables are copied: what else the build keeps of
 // its images per instance.
 void BackShareImages(G3DStuff& from, G3DStuff& to);
 // Releases the back-end's part of an instance.
