@@ -3,6 +3,7 @@
 // all given by editor/ui/CMakeLists.txt.
 #include <QApplication>
 
+#include <SDL.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
     }
   }
   QtHost host;
+  // SDL would turn SIGTERM and SIGINT into a quit event that this Qt program never reads,
+  // leaving an editor that cannot be ended; they keep their usual meaning instead.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Sounds, music and clips go through the game's mixer device and clip player.
   SdlSoundDevice sound;
   SetSoundDevice(&sound);

@@ -332,7 +332,9 @@ TEST_F(FORM_TEST, PlayAndStopGoThroughTheClipPlayer) {
 
 TEST_F(FORM_TEST, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   Start();
-  const QString level = QString::fromStdString(ContentPath("LEVEL/LEVEL02.lev"));
+  // A level whose scripts move no cells while it is edited: a moving lift would mark it
+  // changed again after every save.
+  const QString level = QString::fromStdString(ContentPath("LEVEL/LEVEL03.lev"));
   const QString saved = QString::fromStdString(Dir / "saved.lev");
   QString offered;
   int asked = 0;

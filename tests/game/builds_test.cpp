@@ -74,3 +74,25 @@ TEST(EditorBuilds, WithoutOpenGLTheGlBuildsSaySoAndEnd) {
     EXPECT_NE(run.Output.find("use vorlin-editor-soft instead"), std::string::npos);
   }
 }
+
+// SIGTERM ends a running editor, as it ends any program that does not ask to stay: the
+// sound library must not take the signal for a quit event of its own that Qt never reads.
+TEST(EditorBuilds, ARunningEditorEndsOnSigterm) {
+  TempDir dir;
+  const std::string bin = std::string(VORLIN_BIN_DIR) + "/vorlin-editor-soft";
+  if (access(bin.c_str(), X_OK) != 0) GTEST_SKIP() << "no Qt here: vorlin-editor-soft not built";
+  const std::string script =
+      "QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + (dir / "config") + " " +
+      bin + " --data " VORLIN_DATA_DIR " " VORLIN_DATA_DIR "/LEVEL/LEVEL02.lev & pid=$!\n"
+      "sleep 8\n"
+      "kill -0 $pid || { echo 'the editor ended by itself'; exit 1; }\n"
+      "kill -TERM $pid\n"
+      "for i in $(seq 100); do kill -0 $pid 2>/dev/null || exit 0; sleep 0.1; done\n"
+      "kill -KILL $pid; echo 'the editor outlived SIGTERM'; exit 1\n";
+  {
+    std::ofstream out(dir / "run.sh");
+    out << script;
+  }
+  const ProgramRun run = Program("bash " + (dir / "run.sh"), dir);
+  EXPECT_EQ(run.Status, 0) << run.Output;
+}
