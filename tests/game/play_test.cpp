@@ -20,6 +20,7 @@
 #include "media/input.h"
 #include "media/recording.h"
 #include "support/child.h"
+#include "support/content_fixture.h"
 #include "support/temp_dir.h"
 #include "support/test_bank.h"
 #include "tools/render/scene_script.h"
@@ -32,16 +33,7 @@
 
 namespace {
 
-// The default content the build makes, with settings of the test's own.
-class GameTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    SetContentRoot(VORLIN_DATA_DIR);
-  }
-  void TearDown() override { SetContentRoot("."); }
-  TempDir Dir;
-};
+using GameTest = OnTheContent<>;
 
 // A level in its text form: a floor of grass, the rows of layer 1 given, start at (1, 1, 0)
 // facing +z, the exit where given.

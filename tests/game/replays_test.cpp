@@ -14,6 +14,7 @@
 #include "host/headless/headless_host.h"
 #include "media/content_path.h"
 #include "media/recording.h"
+#include "support/content_fixture.h"
 #include "support/temp_dir.h"
 #include "tools/sim/sim.h"
 #include "world/level.h"
@@ -43,15 +44,7 @@ int32_t RecordedStart(const std::string& path) {
   return start;
 }
 
-class SolutionReplay : public ::testing::TestWithParam<std::string> {
-protected:
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    SetContentRoot(VORLIN_DATA_DIR);
-  }
-  void TearDown() override { SetContentRoot("."); }
-  TempDir Dir;
-};
+using SolutionReplay = OnTheContent<::testing::TestWithParam<std::string>>;
 
 TEST_P(SolutionReplay, EndsItsLevelThroughTheExitWithTheHeroAlive) {
   const std::string name = GetParam();
