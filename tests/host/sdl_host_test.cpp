@@ -278,20 +278,30 @@ TEST_F(SdlHostTest, AScaledFrameFillsTheWindowWithItsAspectKept) {
   EXPECT_EQ(out[7 * 20 + 18] & 0xFFFFFF, 0u);
 }
 
+// A 20 x 8 GL window showing a client area of 4 x 2, scaled into it.
+class ScaledGlWindow : public ::testing::Test {
+protected:
+  void Open(bool sharp) {
+    const SurfaceRequest request{SurfaceKind::Gl, GlContextRequest{}};
+    try {
+      host.OpenWindow("Vorlin", 20, 8, request);
+    } catch (const std::exception& e) {
+      GTEST_SKIP() << "no OpenGL window here: " << e.what();
+    }
+    surface = host.MakeSurface(request);
+    Presentation p;
+    p.Width = 4, p.Height = 2, p.Sharp = sharp;
+    surface->SetPresentation(p);
+  }
+  SdlHost host;
+  std::unique_ptr<Surface> surface;
+};
+
 // Scaled, the back-end draws into the client area's own framebuffer, which presenting
 // fits into the window.
-TEST(SdlGlSurface, AScaledClientAreaIsDrawnApartAndFittedIntoTheWindow) {
-  SdlHost host;
-  const SurfaceRequest request{SurfaceKind::Gl, GlContextRequest{}};
-  try {
-    host.OpenWindow("Vorlin", 20, 8, request);
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no OpenGL window here: " << e.what();
-  }
-  std::unique_ptr<Surface> surface = host.MakeSurface(request);
-  Presentation p;
-  p.Width = 4, p.Height = 2, p.Sharp = true;
-  surface->SetPresentation(p);
+TEST_F(ScaledGlWindow, AScaledClientAreaIsDrawnApartAndFittedIntoTheWindow) {
+  Open(true);
+  if (IsSkipped()) return;
   ASSERT_TRUE(surface->MakeCurrent());
   int32_t w = 0, h = 0;
   surface->DrawableSize(w, h);
@@ -327,18 +337,9 @@ TEST(SdlGlSurface, TheOffscreenSurfaceShowsVideoPictures) {
 }
 
 // A video's picture in a scaled GL window: fitted into the window, smoothly.
-TEST(SdlGlSurface, AVideoPictureFillsAScaledWindow) {
-  SdlHost host;
-  const SurfaceRequest request{SurfaceKind::Gl, GlContextRequest{}};
-  try {
-    host.OpenWindow("Vorlin", 20, 8, request);
-  } catch (const std::exception& e) {
-    GTEST_SKIP() << "no OpenGL window here: " << e.what();
-  }
-  std::unique_ptr<Surface> surface = host.MakeSurface(request);
-  Presentation p;
-  p.Width = 4, p.Height = 2;
-  surface->SetPresentation(p);
+TEST_F(ScaledGlWindow, AVideoPictureFillsAScaledWindow) {
+  Open(false);
+  if (IsSkipped()) return;
   for (int i = 0; i < 10; ++i) host.PumpInput(), SDL_Delay(10);
   surface->PresentRgb(Quad(4, 2));
   ASSERT_TRUE(surface->MakeCurrent());
