@@ -1,28 +1,153 @@
 // Presentation of 8-bit frames: indices through the palette into a streaming texture.
 #include "host/sdl/sdl_surface.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "media/input.h"
 
-SdlSurface::SdlSurface(SDL_Window* window) : Win(window) {
-  Render = SDL_CreateRenderer(Win, -1, SDL_RENDERER_ACCELERATED);
-  if (!Render) Render = SDL_CreateRenderer(Win, -1, SDL_RENDERER_SOFTWARE);
-  if (!Render) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+namespace {
+
+// Mesa's rasterisers that run on the CPU (a machine without a GPU driver, or a virtual
+// display): scaling a frame through them costs several times what the copy below does.
+bool RendersOnTheCpu(SDL_Renderer* render) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(render, &info) != 0) return true;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char*(SDLCALL*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  const std::string renderer(reinterpret_cast<const char*>(name));
+  for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (renderer.find(cpu) != std::string::npos) return true;
+  return false;
+}
+
+} // namespace
+
+SdlSurface::SdlSurface(SDL_Window* window, SdlPresenter presenter) : Win(window) {
+  if (presenter != SdlPresenter::WindowPixels) {
+    Render = SDL_CreateRenderer(Win, -1, SDL_RENDERER_ACCELERATED);
+    if (!Render && presenter == SdlPresenter::Renderer)
+      Render = SDL_CreateRenderer(Win, -1, SDL_RENDERER_SOFTWARE);
+    if (Render && presenter == SdlPresenter::Auto && RendersOnTheCpu(Render)) {
+      SDL_DestroyRenderer(Render);
+      Render = nullptr;
+    }
+  }
+  if (!Render) {
+    // The window's own pixels, shown by the window system (shared memory under X), not
+    // through a texture of a renderer again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!WindowPixels()) {
+      if (presenter == SdlPresenter::WindowPixels)
+        throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+      Render = SDL_CreateRenderer(Win, -1, SDL_RENDERER_SOFTWARE);
+      if (!Render) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+    }
+  }
   // The low resolutions are meant to look blocky, never blurred.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_AddEventWatch(OnWindowEvent, this);
   SetPresentation(Presenting);
 }
 
 SdlSurface::~SdlSurface() {
+  SDL_DelEventWatch(OnWindowEvent, this);
   if (Picture) SDL_DestroyTexture(Picture);
   if (Frame) SDL_DestroyTexture(Frame);
   if (Render) SDL_DestroyRenderer(Render);
 }
 
+int SdlSurface::OnWindowEvent(void* self, SDL_Event* e) {
+  auto* s = static_cast<SdlSurface*>(self);
+  if (e->type == SDL_WINDOWEVENT && e->window.windowID == SDL_GetWindowID(s->Win)) s->Stale = true;
+  return 0;
+}
+
+SDL_Surface* SdlSurface::WindowPixels() {
+  SDL_Surface* pixels = SDL_GetWindowSurface(Win);
+  return pixels && pixels->format->BytesPerPixel == 4 ? pixels : nullptr;
+}
+
+SDL_Rect SdlSurface::Target(SDL_Surface* pixels, SDL_Rect r) const {
+  const ViewRect t = MapToDrawable({r.x, r.y, r.w, r.h}, Presenting, pixels->w, pixels->h);
+  return SDL_Rect{t.X, t.Y, t.W, t.H};
+}
+
+void SdlSurface::FillBars(SDL_Surface* pixels, const SDL_Rect& t) {
+  const int w = pixels->w, h = pixels->h;
+  const int top = std::clamp(t.y, 0, h), bottom = std::clamp(t.y + t.h, 0, h);
+  const int left = std::clamp(t.x, 0, w), right = std::clamp(t.x + t.w, 0, w);
+  const SDL_Rect bars[] = {{0, 0, w, top},
+                           {0, bottom, w, h - bottom},
+                           {0, top, left, bottom - top},
+                           {right, top, w - right, bottom - top}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(pixels, &bar, SDL_MapRGB(pixels->format, 0, 0, 0));
+}
+
 void SdlSurface::PresentIndexed(const IndexedFrame& f) {
   if (!f.Pixels || !f.Palette || f.Width <= 0 || f.Height <= 0) return;
+  if (!Render) {
+    SDL_Surface* pixels = WindowPixels();
+    if (!pixels) return;
+    SDL_Rect t{f.X, f.Y, f.Width, f.Height};
+    if (f.Stretch && f.W > 0 && f.H > 0) t = SDL_Rect{f.X, f.Y, f.W, f.H};
+    t = Target(pixels, t);
+    if (t.w <= 0 || t.h <= 0) return;
+    // The same picture in the same place is on the window already.
+    const size_t rowBytes = static_cast<size_t>(f.Width);
+    const size_t size = rowBytes * f.Height + 768;
+    bool same = !Stale && Shown.size() == size && ShownW == pixels->w && ShownH == pixels->h &&
+                ShownTarget.x == t.x && ShownTarget.y == t.y && ShownTarget.w == t.w &&
+                ShownTarget.h == t.h && std::memcmp(&Shown[rowBytes * f.Height], f.Palette, 768) == 0;
+    for (int32_t y = 0; same && y < f.Height; ++y)
+      same = std::memcmp(&Shown[rowBytes * y], f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch,
+                         rowBytes) == 0;
+    if (same) return;
+    Shown.resize(size);
+    for (int32_t y = 0; y < f.Height; ++y)
+      std::memcpy(&Shown[rowBytes * y], f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch,
+                  rowBytes);
+    std::memcpy(&Shown[rowBytes * f.Height], f.Palette, 768);
+    ShownTarget = t;
+    ShownW = pixels->w, ShownH = pixels->h;
+    Stale = false;
+
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+      colours[i] = SDL_MapRGB(pixels->format, f.Palette[i], f.Palette[256 + i], f.Palette[512 + i]);
+    if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) return;
+    FillBars(pixels, t);
+    // Nearest pixels: each window column and row takes the frame's pixel it falls in.
+    const int x0 = std::max(t.x, 0), x1 = std::min(t.x + t.w, pixels->w);
+    const int y0 = std::max(t.y, 0), y1 = std::min(t.y + t.h, pixels->h);
+    Columns.resize(static_cast<size_t>(std::max(x1 - x0, 0)));
+    for (int x = x0; x < x1; ++x)
+      Columns[x - x0] = static_cast<int32_t>(int64_t{x - t.x} * f.Width / t.w);
+    auto* base = static_cast<uint8_t*>(pixels->pixels);
+    int32_t lastRow = -1;
+    for (int y = y0; y < y1; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(y) * pixels->pitch) + x0;
+      const auto row = static_cast<int32_t>(int64_t{y - t.y} * f.Height / t.h);
+      if (row == lastRow) {
+        std::memcpy(out, reinterpret_cast<uint8_t*>(out) - pixels->pitch,
+                    static_cast<size_t>(x1 - x0) * 4);
+        continue;
+      }
+      lastRow = row;
+      const uint8_t* in = f.Pixels + static_cast<std::ptrdiff_t>(row) * f.Pitch;
+      for (int x = 0; x < x1 - x0; ++x) out[x] = colours[in[Columns[x]]];
+    }
+    if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+    SDL_UpdateWindowSurface(Win);
+    return;
+  }
   if (!Frame || FrameWidth != f.Width || FrameHeight != f.Height) {
     if (Frame) SDL_DestroyTexture(Frame);
     Frame = SDL_CreateTexture(Render, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -52,6 +177,19 @@ void SdlSurface::PresentIndexed(const IndexedFrame& f) {
 
 void SdlSurface::PresentRgb(const RgbFrame& f) {
   if (!f.Pixels || f.Width <= 0 || f.Height <= 0 || f.W <= 0 || f.H <= 0) return;
+  if (!Render) {
+    SDL_Surface* pixels = WindowPixels();
+    if (!pixels) return;
+    const SDL_Rect t = Target(pixels, SDL_Rect{f.X, f.Y, f.W, f.H});
+    if (t.w <= 0 || t.h <= 0) return;
+    Stale = true; // an indexed frame after the picture is always drawn
+    if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) return;
+    FillBars(pixels, t);
+    ScaleSmoothly(f, pixels, t);
+    if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+    SDL_UpdateWindowSurface(Win);
+    return;
+  }
   if (!Picture || PictureWidth != f.Width || PictureHeight != f.Height) {
     if (Picture) SDL_DestroyTexture(Picture);
     Picture = SDL_CreateTexture(Render, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, f.Width,
@@ -64,6 +202,43 @@ void SdlSurface::PresentRgb(const RgbFrame& f) {
   }
   SDL_UpdateTexture(Picture, nullptr, f.Pixels, f.Pitch);
   Show(Picture, SDL_Rect{f.X, f.Y, f.W, f.H});
+}
+
+// Video pictures are photographs: each window pixel mixes the four picture pixels round
+// its centre (16-bit fractions).
+void SdlSurface::ScaleSmoothly(const RgbFrame& f, SDL_Surface* pixels, const SDL_Rect& t) {
+  const int x0 = std::max(t.x, 0), x1 = std::min(t.x + t.w, pixels->w);
+  const int y0 = std::max(t.y, 0), y1 = std::min(t.y + t.h, pixels->h);
+  if (x1 <= x0 || y1 <= y0) return;
+  // The picture position of a window pixel's centre, in 1/65536 of a pixel, kept inside.
+  auto source = [](int i, int to, int from) {
+    const int64_t p = ((2 * int64_t{i} + 1) * from * 65536) / (2 * int64_t{to}) - 32768;
+    return std::clamp<int64_t>(p, 0, (int64_t{from} - 1) * 65536);
+  };
+  Columns.resize(static_cast<size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x) Columns[x - x0] = static_cast<int32_t>(source(x - t.x, t.w, f.Width));
+  const SDL_PixelFormat* fmt = pixels->format;
+  auto* base = static_cast<uint8_t*>(pixels->pixels);
+  for (int y = y0; y < y1; ++y) {
+    const int64_t sy = source(y - t.y, t.h, f.Height);
+    const int32_t r0 = static_cast<int32_t>(sy >> 16), r1 = std::min(r0 + 1, f.Height - 1);
+    const auto fy = static_cast<uint32_t>(sy & 0xFFFF);
+    const uint8_t* a = f.Pixels + static_cast<std::ptrdiff_t>(r0) * f.Pitch;
+    const uint8_t* b = f.Pixels + static_cast<std::ptrdiff_t>(r1) * f.Pitch;
+    auto* out = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(y) * pixels->pitch) + x0;
+    for (int x = 0; x < x1 - x0; ++x) {
+      const int32_t c0 = Columns[x] >> 16, c1 = std::min(c0 + 1, f.Width - 1);
+      const auto fx = static_cast<uint32_t>(Columns[x] & 0xFFFF);
+      uint8_t rgb[3];
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t top = a[c0 * 3 + k] * (65536 - fx) + a[c1 * 3 + k] * fx;
+        const uint32_t low = b[c0 * 3 + k] * (65536 - fx) + b[c1 * 3 + k] * fx;
+        const uint64_t v = uint64_t{top} * (65536 - fy) + uint64_t{low} * fy;
+        rgb[k] = static_cast<uint8_t>((v + (uint64_t{1} << 31)) >> 32);
+      }
+      out[x] = SDL_MapRGB(fmt, rgb[0], rgb[1], rgb[2]);
+    }
+  }
 }
 
 void SdlSurface::Show(SDL_Texture* texture, SDL_Rect target) {
@@ -82,7 +257,18 @@ void SdlSurface::Show(SDL_Texture* texture, SDL_Rect target) {
 
 void SdlSurface::SetPresentation(const Presentation& p) {
   Presenting = p;
-  VSync = SDL_RenderSetVSync(Render, p.VSync ? 1 : 0) == 0 && p.VSync;
+  Stale = true;
+  // The window's pixels are shown when they are sent; the game paces itself.
+  VSync = Render && SDL_RenderSetVSync(Render, p.VSync ? 1 : 0) == 0 && p.VSync;
+}
+
+bool SdlSurface::ReadPixels(uint32_t* out, int width, int height) const {
+  if (Render)
+    return SDL_RenderReadPixels(Render, nullptr, SDL_PIXELFORMAT_ARGB8888, out, width * 4) == 0;
+  SDL_Surface* pixels = SDL_GetWindowSurface(Win);
+  if (!pixels || pixels->w < width || pixels->h < height) return false;
+  return SDL_ConvertPixels(width, height, pixels->format->format, pixels->pixels, pixels->pitch,
+                           SDL_PIXELFORMAT_ARGB8888, out, width * 4) == 0;
 }
 
 void SdlSurface::SetPalette(const uint8_t*) {

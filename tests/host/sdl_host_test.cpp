@@ -88,17 +88,33 @@ struct CheckerFrame {
 
 } // namespace
 
-TEST_F(SdlHostTest, IndexedFramesAreShownThroughTheirPalette) {
+// The software build's window, drawn through SDL's renderer or into the window's pixels.
+class SdlPresenterTest : public ::testing::TestWithParam<SdlPresenter> {
+protected:
+  void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+  std::unique_ptr<SdlSurface> Open(int width, int height) {
+    host.OpenWindow("Vorlin", width, height);
+    return std::make_unique<SdlSurface>(host.Window(), GetParam());
+  }
   SdlHost host;
-  host.OpenWindow("Vorlin", 8, 4);
-  SdlSurface surface(host.Window());
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, SdlPresenterTest,
+                         ::testing::Values(SdlPresenter::Renderer, SdlPresenter::WindowPixels),
+                         [](const auto& info) {
+                           return info.param == SdlPresenter::Renderer ? "Renderer"
+                                                                       : "WindowPixels";
+                         });
+
+TEST_P(SdlPresenterTest, IndexedFramesAreShownThroughTheirPalette) {
+  auto surface = Open(8, 4);
+  ASSERT_EQ(surface->Presenter(), GetParam());
   CheckerFrame checker;
   checker.Frame.X = 2;
   checker.Frame.Y = 1;
-  surface.PresentIndexed(checker.Frame);
+  surface->PresentIndexed(checker.Frame);
   uint32_t out[8 * 4] = {};
-  ASSERT_EQ(SDL_RenderReadPixels(surface.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out, 32),
-            0);
+  ASSERT_TRUE(surface->ReadPixels(out, 8, 4));
   EXPECT_EQ(out[1 * 8 + 2] & 0xFFFFFF, 0xFF0000u); // the frame's top-left, red
   EXPECT_EQ(out[1 * 8 + 3] & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(out[2 * 8 + 2] & 0xFFFFFF, 0x00FF00u);
@@ -122,14 +138,11 @@ RgbFrame Quad(int32_t w, int32_t h) {
 
 } // namespace
 
-TEST_F(SdlHostTest, RgbPicturesAreScaledIntoTheirRectangle) {
-  SdlHost host;
-  host.OpenWindow("Vorlin", 8, 4);
-  SdlSurface surface(host.Window());
-  surface.PresentRgb(Quad(8, 4));
+TEST_P(SdlPresenterTest, RgbPicturesAreScaledIntoTheirRectangle) {
+  auto surface = Open(8, 4);
+  surface->PresentRgb(Quad(8, 4));
   uint32_t out[8 * 4] = {};
-  ASSERT_EQ(SDL_RenderReadPixels(surface.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out, 32),
-            0);
+  ASSERT_TRUE(surface->ReadPixels(out, 8, 4));
   EXPECT_EQ(out[0] & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(out[7] & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(out[3 * 8] & 0xFFFFFF, 0x0000FFu);
@@ -258,24 +271,83 @@ TEST(SdlGlSurface, AnIndexedFrameIsShownThroughItsPaletteInTheWindow) {
 
 // The game's 4 x 2 client area in a window of 20 x 8: four times, with a bar of two pixels
 // at each side.
-TEST_F(SdlHostTest, AScaledFrameFillsTheWindowWithItsAspectKept) {
-  SdlHost host;
-  host.OpenWindow("Vorlin", 20, 8);
-  SdlSurface surface(host.Window());
+TEST_P(SdlPresenterTest, AScaledFrameFillsTheWindowWithItsAspectKept) {
+  auto surface = Open(20, 8);
   Presentation p;
   p.Width = 4, p.Height = 2, p.Sharp = true;
-  surface.SetPresentation(p);
+  surface->SetPresentation(p);
   CheckerFrame checker;
-  surface.PresentIndexed(checker.Frame);
+  surface->PresentIndexed(checker.Frame);
   uint32_t out[20 * 8] = {};
-  ASSERT_EQ(SDL_RenderReadPixels(surface.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out, 80),
-            0);
+  ASSERT_TRUE(surface->ReadPixels(out, 20, 8));
   EXPECT_EQ(out[0 * 20 + 2] & 0xFFFFFF, 0xFF0000u); // the frame's first pixel, 4 x 4
   EXPECT_EQ(out[3 * 20 + 5] & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(out[0 * 20 + 6] & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(out[4 * 20 + 2] & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(out[0 * 20 + 1] & 0xFFFFFF, 0u); // the bars
   EXPECT_EQ(out[7 * 20 + 18] & 0xFFFFFF, 0u);
+}
+
+// A waiting screen sends its picture once; the window gets it again when it was uncovered
+// or the picture changed.
+TEST(SdlWindowPixels, AnUnchangedFrameIsSentAgainOnlyAfterTheWindowWasUncovered) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SdlHost host;
+  host.OpenWindow("Vorlin", 8, 4);
+  SdlSurface surface(host.Window(), SdlPresenter::WindowPixels);
+  CheckerFrame checker;
+  SDL_Surface* pixels = SDL_GetWindowSurface(host.Window());
+  ASSERT_NE(pixels, nullptr);
+  // The 4 x 2 frame is centred: its top-left pixel is the window's (2, 1).
+  const auto scribble = [&] {
+    const SDL_Rect spot{2, 1, 1, 1};
+    SDL_FillRect(pixels, &spot, SDL_MapRGB(pixels->format, 0, 0, 255));
+  };
+  const auto topLeft = [&] {
+    uint32_t out[8 * 4] = {};
+    EXPECT_TRUE(surface.ReadPixels(out, 8, 4));
+    return out[1 * 8 + 2] & 0xFFFFFF;
+  };
+  surface.PresentIndexed(checker.Frame);
+  EXPECT_EQ(topLeft(), 0xFF0000u);
+  scribble();
+  surface.PresentIndexed(checker.Frame);
+  EXPECT_EQ(topLeft(), 0x0000FFu) << "the same picture was sent again";
+
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(host.Window());
+  SDL_PushEvent(&exposed);
+  surface.PresentIndexed(checker.Frame);
+  EXPECT_EQ(topLeft(), 0xFF0000u) << "an uncovered window stayed as it was";
+
+  for (const bool paletteChanges : {false, true}) {
+    scribble();
+    if (paletteChanges)
+      checker.Palette[1] = 254; // colour 1 a shade darker
+    else
+      checker.Pixels[7] = 2; // a pixel far from the scribble
+    surface.PresentIndexed(checker.Frame);
+    EXPECT_EQ(topLeft(), paletteChanges ? 0xFE0000u : 0xFF0000u) << paletteChanges;
+  }
+}
+
+// Photographs are mixed between their pixels when scaled, not blocky.
+TEST(SdlWindowPixels, RgbPicturesAreScaledSmoothly) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SdlHost host;
+  host.OpenWindow("Vorlin", 8, 4);
+  SdlSurface surface(host.Window(), SdlPresenter::WindowPixels);
+  surface.PresentRgb(Quad(8, 4));
+  uint32_t out[8 * 4] = {};
+  ASSERT_TRUE(surface.ReadPixels(out, 8, 4));
+  // Between red and green on the top row: both, red fading as green grows.
+  const uint32_t left = out[3], right = out[4];
+  EXPECT_GT((left >> 16) & 0xFF, (right >> 16) & 0xFF);
+  EXPECT_LT((left >> 8) & 0xFF, (right >> 8) & 0xFF);
+  EXPECT_GT((left >> 8) & 0xFF, 0u);
+  EXPECT_GT((right >> 16) & 0xFF, 0u);
 }
 
 // A 20 x 8 GL window showing a client area of 4 x 2, scaled into it.
