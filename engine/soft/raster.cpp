@@ -1,8 +1,13 @@
 // Software back-end rasteriser: one queued triangle, scanline by scanline, flat or with
 // perspective-correct texels corrected every SpanStep pixels.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VORLIN_AVX2_TEXELS 1
+#endif
 
 #include "engine/soft/soft.h"
 
@@ -13,6 +18,8 @@ enum class Axis { X, Y, Z };
 struct Span;
 using HalfDrawer = void (*)(const Span&, int32_t from, int32_t to, int64_t xm, int64_t ym,
                             int64_t shortSlope, int64_t xt, int64_t yt, int64_t longSlope);
+using TexelBatch = int32_t (*)(const TexelPlane&, int32_t n, const int32_t* vx, const int32_t* vy,
+                               int32_t* u, int32_t* v);
 
 // Everything a row of one triangle needs.
 struct Span {
@@ -23,54 +30,136 @@ struct Span {
   int32_t Level;
   uint8_t Colour;       // flat faces
   const uint8_t* Image; // textured faces
-  bool Flip;
-  int32_t Nex, Ney, Nez, D, NormScale;
-  int32_t P1[3], E1[3], E2[3];
-  int32_t Scale;              // the texel divisor: the axis's normal component x NormScale
-  bool ScaleByDivisor;        // Scale is neither 0 nor -1, so ScaleDivisor divides by it
-  Divisor ScaleDivisor;       // ... through a multiplication
-  const SpanColumns* Columns; // view x per screen column, view y per row, length divisors
+  TexelPlane Plane;
+  TexelBatch Texels;    // the plane's texels at a batch of points
+  SpanColumns* Columns; // view x per screen column, view y per row, length divisors, batches
   // The rows of one half, made for the face's kind of pixel writes and texel axis.
   HalfDrawer Half;
 };
 
-// The terms of the perspective division that one row shares: its view y, and the plane's
-// denominator without the column's term.
-struct RowTerms {
-  int32_t Vy, Den;
-};
-
-template <Axis Along>
-inline int32_t Cross(const int32_t a[3], const int32_t b[3]) {
-  if constexpr (Along == Axis::Z)
-    return WSub(WMul(a[0], b[1]), WMul(a[1], b[0]));
-  else if constexpr (Along == Axis::Y)
-    return WSub(WMul(a[2], b[0]), WMul(a[0], b[2]));
-  else
-    return WSub(WMul(a[1], b[2]), WMul(a[2], b[1]));
-}
-
-// The texel coordinates of the face's plane seen at screen (x, row of vy); false when the
-// arithmetic fails (the rest of the half-triangle is then abandoned). The perspective
-// division is the only one: the view x comes from the column table and the texel scale
-// divides through a multiplication, both exact.
-template <Axis Along>
-inline bool TexelAt(const Span& s, const RowTerms& r, int32_t x, int32_t& u, int32_t& v) {
-  const int32_t vx = s.Columns->Vx[x];
-  const int32_t den = WAdd(r.Den, WMul(vx, s.Nex)); // wrapped sums add in any order
+// One point's texel, one division for the depth and two for the texel; false when the
+// arithmetic fails.
+template <int I, int J>
+inline bool TexelAt(const TexelPlane& p, const Divisor& byScale, bool scaleByDivisor, int32_t vx,
+                    int32_t vy, int32_t& u, int32_t& v) {
+  const int32_t den = WAdd(WAdd(WMul(p.Nez, 256), WMul(vy, p.Ney)), WMul(vx, p.Nex));
   int32_t z = 0;
-  if (!Divide(s.D, den, z)) return false;
-  const int32_t q[3] = {WSub(WMul(z, vx) >> 8, s.P1[0]), WSub(WMul(z, r.Vy) >> 8, s.P1[1]),
-                        WSub(z, s.P1[2])};
-  const int32_t a = Cross<Along>(q, s.E2), b = Cross<Along>(s.E1, q);
-  if (s.ScaleByDivisor) {
-    u = s.ScaleDivisor.Quotient(a);
-    v = s.ScaleDivisor.Quotient(b);
-  } else if (!Divide(a, s.Scale, u) || !Divide(b, s.Scale, v)) {
+  if (!Divide(p.D, den, z)) return false;
+  const int32_t q[3] = {WSub(WMul(z, vx) >> 8, p.P1[0]), WSub(WMul(z, vy) >> 8, p.P1[1]),
+                        WSub(z, p.P1[2])};
+  // The cross products (q x E2) and (E1 x q) along the axis.
+  const int32_t a = WSub(WMul(q[I], p.E2[J]), WMul(q[J], p.E2[I]));
+  const int32_t b = WSub(WMul(p.E1[I], q[J]), WMul(p.E1[J], q[I]));
+  if (scaleByDivisor) {
+    u = byScale.Quotient(a);
+    v = byScale.Quotient(b);
+  } else if (!Divide(a, p.Scale, u) || !Divide(b, p.Scale, v)) {
     return false;
   }
-  if (s.Flip) u = 127 - u, v = 127 - v;
+  if (p.Flip) u = 127 - u, v = 127 - v;
   return true;
+}
+
+template <int I, int J>
+int32_t TexelsOneByOne(const TexelPlane& p, int32_t n, const int32_t* vx, const int32_t* vy,
+                       int32_t* u, int32_t* v) {
+  // Neither 0 nor -1: the divisor's multiplication is exact.
+  const bool scaleByDivisor = p.Scale != 0 && p.Scale != -1;
+  const Divisor byScale = scaleByDivisor ? Divisor(p.Scale) : Divisor();
+  for (int32_t k = 0; k < n; ++k)
+    if (!TexelAt<I, J>(p, byScale, scaleByDivisor, vx[k], vy[k], u[k], v[k])) return k;
+  return n;
+}
+
+#if defined(VORLIN_AVX2_TEXELS)
+// Eight points at a time. The divisions go through doubles: a 32-bit quotient's rounding
+// error is below its distance to the next whole number, so truncating it is exact in any
+// rounding mode; where the integer division would fault the lane is marked failed.
+// Truncated quotients of a number by eight divisors, and of eight numbers by one divisor.
+__attribute__((target("avx2"), always_inline)) inline __m256i QuotientsOf(__m256d numerator,
+                                                                          __m256i divisors) {
+  const __m128i low = _mm256_cvttpd_epi32(
+      _mm256_div_pd(numerator, _mm256_cvtepi32_pd(_mm256_castsi256_si128(divisors))));
+  const __m128i high = _mm256_cvttpd_epi32(
+      _mm256_div_pd(numerator, _mm256_cvtepi32_pd(_mm256_extracti128_si256(divisors, 1))));
+  return _mm256_set_m128i(high, low);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i Quotients(__m256i numerators,
+                                                                        __m256d divisor) {
+  const __m128i low = _mm256_cvttpd_epi32(
+      _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(numerators)), divisor));
+  const __m128i high = _mm256_cvttpd_epi32(
+      _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(numerators, 1)), divisor));
+  return _mm256_set_m128i(high, low);
+}
+
+template <int I, int J>
+__attribute__((target("avx2"))) int32_t TexelsEightWide(const TexelPlane& p, int32_t n,
+                                                        const int32_t* vxs, const int32_t* vys,
+                                                        int32_t* us, int32_t* vs) {
+  const __m256i nex = _mm256_set1_epi32(p.Nex), ney = _mm256_set1_epi32(p.Ney),
+                nez = _mm256_set1_epi32(WMul(p.Nez, 256));
+  const __m256i e1i = _mm256_set1_epi32(p.E1[I]), e1j = _mm256_set1_epi32(p.E1[J]),
+                e2i = _mm256_set1_epi32(p.E2[I]), e2j = _mm256_set1_epi32(p.E2[J]);
+  const __m256i p1[3] = {_mm256_set1_epi32(p.P1[0]), _mm256_set1_epi32(p.P1[1]),
+                         _mm256_set1_epi32(p.P1[2])};
+  const __m256d d = _mm256_set1_pd(p.D), scale = _mm256_set1_pd(p.Scale);
+  const __m256i zero = _mm256_setzero_si256(), minusOne = _mm256_set1_epi32(-1),
+                lowest = _mm256_set1_epi32(INT32_MIN), top = _mm256_set1_epi32(127);
+  const __m256i always = p.Scale == 0 ? minusOne : zero;
+  for (int32_t k = 0; k < n; k += 8) {
+    const __m256i vx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vxs + k));
+    const __m256i vy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vys + k));
+    const __m256i den =
+        _mm256_add_epi32(_mm256_add_epi32(nez, _mm256_mullo_epi32(vy, ney)),
+                         _mm256_mullo_epi32(vx, nex));
+    __m256i failed = _mm256_or_si256(always, _mm256_cmpeq_epi32(den, zero));
+    if (p.D == INT32_MIN) failed = _mm256_or_si256(failed, _mm256_cmpeq_epi32(den, minusOne));
+    const __m256i z = QuotientsOf(d, den);
+    const __m256i q[3] = {
+        _mm256_sub_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(z, vx), 8), p1[0]),
+        _mm256_sub_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(z, vy), 8), p1[1]),
+        _mm256_sub_epi32(z, p1[2])};
+    const __m256i a =
+        _mm256_sub_epi32(_mm256_mullo_epi32(q[I], e2j), _mm256_mullo_epi32(q[J], e2i));
+    const __m256i b =
+        _mm256_sub_epi32(_mm256_mullo_epi32(e1i, q[J]), _mm256_mullo_epi32(e1j, q[I]));
+    if (p.Scale == -1)
+      failed = _mm256_or_si256(failed, _mm256_or_si256(_mm256_cmpeq_epi32(a, lowest),
+                                                       _mm256_cmpeq_epi32(b, lowest)));
+    __m256i u = Quotients(a, scale), v = Quotients(b, scale);
+    if (p.Flip) u = _mm256_sub_epi32(top, u), v = _mm256_sub_epi32(top, v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(us + k), u);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs + k), v);
+    const uint32_t lanes = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(failed)));
+    if (lanes != 0) return std::min(n, k + __builtin_ctz(lanes));
+  }
+  return n;
+}
+#endif
+
+template <int I, int J>
+TexelBatch TexelsAlong(bool vector) {
+#if defined(VORLIN_AVX2_TEXELS)
+  if (vector) return TexelsEightWide<I, J>;
+#endif
+  (void)vector;
+  return TexelsOneByOne<I, J>;
+}
+
+TexelBatch TexelsFor(const TexelPlane& p, bool vector) {
+  if (p.I == 2) return TexelsAlong<2, 0>(vector);
+  if (p.I == 1) return TexelsAlong<1, 2>(vector);
+  return TexelsAlong<0, 1>(vector);
+}
+
+bool HasVectorTexels() {
+#if defined(VORLIN_AVX2_TEXELS)
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
 }
 
 // The pixels of one segment: texels stepped in 8.8 fixed point from (us, vs) by (du, dv),
@@ -93,45 +182,6 @@ void SegmentPixels(const Span& s, uint8_t* pixel, int32_t length, int32_t us, in
     pixel[k] = Blended ? s.Blend[colour * 256 + pixel[k]] : colour;
   }
 }
-
-// One textured row from left up to (not including) right; false to abandon the half.
-template <Axis Along, bool Keyed, bool Blended>
-struct TexturedRow {
-  static bool Fill(const Span& s, uint8_t* row, int32_t y, int32_t left, int32_t right) {
-    const SpanColumns& c = *s.Columns;
-    const int32_t vy = c.Vy[y];
-    const RowTerms terms{vy, WAdd(WMul(s.Nez, 256), WMul(vy, s.Ney))};
-    int32_t us = 0, vs = 0;
-    if (!TexelAt<Along>(s, terms, left, us, vs)) return false;
-    us = std::clamp(us, 0, 126);
-    vs = std::clamp(vs, 0, 127);
-    const int32_t step = s.G->SpanStep;
-    for (int32_t x = left;;) {
-      int32_t end = x + step;
-      const bool last = end >= right;
-      if (last) end = right;
-      int32_t ue = 0, ve = 0;
-      if (!TexelAt<Along>(s, terms, end, ue, ve)) return false;
-      ue = std::clamp(ue, 0, 127);
-      ve = std::clamp(ve, 0, 127);
-      const int32_t length = end - x;
-      if (length <= 0) {
-        const uint8_t texel = s.Image[vs * ImageSide + us];
-        if (!Keyed || texel != 0) {
-          const uint8_t colour = s.Shade[texel];
-          row[x] = Blended ? s.Blend[colour * 256 + row[x]] : colour;
-        }
-        return true;
-      }
-      const Divisor& byLength = c.Lengths[length];
-      const int32_t du = byLength.Quotient((ue - us) << 8),
-                    dv = byLength.Quotient((ve - vs) << 8);
-      SegmentPixels<Keyed, Blended>(s, row + x, length, us, vs, du, dv);
-      if (last) return true;
-      x = end, us = ue, vs = ve;
-    }
-  }
-};
 
 template <bool Blended>
 struct FlatRow {
@@ -202,13 +252,83 @@ void DrawHalf(const Span& s, int32_t from, int32_t to, int64_t xm, int64_t ym, i
   }
 }
 
-template <Axis Along>
+// The rows [from, to) of one half of a textured triangle. The texels of a batch of rows'
+// segment ends are found together first, then the rows are drawn; a point whose arithmetic
+// fails abandons the rest of the half from there, as drawing row by row would.
+template <bool Keyed, bool Blended>
+void DrawTexturedHalf(const Span& s, int32_t from, int32_t to, int64_t xm, int64_t ym,
+                      int64_t shortSlope, int64_t xt, int64_t yt, int64_t longSlope) {
+  if (from >= to) return;
+  const G3DStuff& g = *s.G;
+  SpanColumns& c = *s.Columns;
+  const int32_t step = g.SpanStep;
+  const int64_t width = g.ViewWidth, extra = s.Level <= 8 ? 1 : 0;
+  const int32_t rowPoints = 2 + g.ViewWidth / step + 1;
+  uint8_t* row = s.Bitmap + static_cast<size_t>(g.ViewHeight - from) * g.Width;
+  Edge shortEdge(from, to, xm, ym, shortSlope), longEdge(from, to, xt, yt, longSlope);
+  int32_t* const pointX = c.PointX.data();
+  int32_t* const pointY = c.PointY.data();
+  const int32_t* const texelU = c.TexelU.data();
+  const int32_t* const texelV = c.TexelV.data();
+  for (int32_t y = from; y < to;) {
+    // The points: each row's left end, then the end of each of its segments.
+    int32_t n = 0, rows = 0;
+    for (; y < to && n + rowPoints <= c.BatchPoints;
+         ++y, row -= g.Width, shortEdge.Next(), longEdge.Next()) {
+      const int64_t x1 = shortEdge.At(y), x2 = longEdge.At(y);
+      const int64_t left = std::min(x1, x2), right = std::max(x1, x2) + extra;
+      if (left > width || right < 0) continue;
+      const int32_t l = static_cast<int32_t>(std::max<int64_t>(left, 0)),
+                    r = static_cast<int32_t>(std::min(right, width));
+      c.Rows[rows++] = {row, l, r};
+      const int32_t vy = c.Vy[y];
+      pointX[n] = c.Vx[l], pointY[n++] = vy;
+      for (int32_t x = l;;) {
+        const int32_t end = std::min(x + step, r);
+        pointX[n] = c.Vx[end], pointY[n++] = vy;
+        if (end == r) break;
+        x = end;
+      }
+    }
+    for (int32_t k = n; k < n + 8; ++k) pointX[k] = pointY[k] = 0;
+    const int32_t good = s.Texels(s.Plane, n, pointX, pointY, c.TexelU.data(), c.TexelV.data());
+
+    int32_t p = 0;
+    for (int32_t i = 0; i < rows; ++i) {
+      const auto [pixels, left, right] = c.Rows[i];
+      if (p >= good) return;
+      int32_t us = std::clamp(texelU[p], 0, 126), vs = std::clamp(texelV[p], 0, 127);
+      ++p;
+      for (int32_t x = left;;) {
+        int32_t end = x + step;
+        const bool last = end >= right;
+        if (last) end = right;
+        if (p >= good) return;
+        const int32_t ue = std::clamp(texelU[p], 0, 127), ve = std::clamp(texelV[p], 0, 127);
+        ++p;
+        const int32_t length = end - x;
+        if (length <= 0) {
+          const uint8_t texel = s.Image[vs * ImageSide + us];
+          if (!Keyed || texel != 0) {
+            const uint8_t colour = s.Shade[texel];
+            pixels[x] = Blended ? s.Blend[colour * 256 + pixels[x]] : colour;
+          }
+          break;
+        }
+        const Divisor& byLength = c.Lengths[length];
+        const int32_t du = byLength.Quotient((ue - us) << 8),
+                      dv = byLength.Quotient((ve - vs) << 8);
+        SegmentPixels<Keyed, Blended>(s, pixels + x, length, us, vs, du, dv);
+        if (last) break;
+        x = end, us = ue, vs = ve;
+      }
+    }
+  }
+}
+
 HalfDrawer TexturedHalf(bool keyed, bool blended) {
-  if (keyed)
-    return blended ? DrawHalf<TexturedRow<Along, true, true>>
-                   : DrawHalf<TexturedRow<Along, true, false>>;
-  return blended ? DrawHalf<TexturedRow<Along, false, true>>
-                 : DrawHalf<TexturedRow<Along, false, false>>;
+  if (keyed) return blended ? DrawTexturedHalf<true, true> : DrawTexturedHalf<true, false>;
+  return blended ? DrawTexturedHalf<false, true> : DrawTexturedHalf<false, false>;
 }
 
 const uint8_t* FaceImage(G3DStuff& g, const SoftFace& f) {
@@ -243,7 +363,21 @@ const SpanColumns& PrepareSpanColumns(G3DStuff& g) {
     for (int32_t x = 0; x < g.Width; ++x) Divide(WMul(x - g.CentreX, 256), g.FocalX, c.Vx[x]);
   c.Lengths.assign(static_cast<size_t>(std::max(g.SpanStep, 0)) + 1, Divisor());
   for (int32_t length = 1; length <= g.SpanStep; ++length) c.Lengths[length] = Divisor(length);
+  // A row has its left end and at most ViewWidth / SpanStep + 1 segment ends.
+  c.BatchPoints = std::max(512, 2 * (2 + g.ViewWidth / std::max(g.SpanStep, 1) + 1));
+  for (auto* points : {&c.PointX, &c.PointY, &c.TexelU, &c.TexelV})
+    points->assign(static_cast<size_t>(c.BatchPoints) + 8, 0);
+  c.Rows.resize(static_cast<size_t>(c.BatchPoints));
   return c;
+}
+
+int32_t PlaneTexels(const TexelPlane& plane, bool vector, int32_t n, const int32_t* vx,
+                    const int32_t* vy, int32_t* u, int32_t* v) {
+  return TexelsFor(plane, vector && HasVectorTexels())(plane, n, vx, vy, u, v);
+}
+
+bool VectorTexels() {
+  return HasVectorTexels();
 }
 
 void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
@@ -260,10 +394,12 @@ void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
   } else {
     s.Image = FaceImage(g, f);
     if (!s.Image) return; // an image the list never loaded: nothing to draw
-    s.Columns = &PrepareSpanColumns(g);
+    PrepareSpanColumns(g);
+    s.Columns = &g.Back->Columns;
     // A focal length of 0 divides every view x or y by zero: no row could be drawn.
     if (!s.Columns->RowsValid || !s.Columns->Valid) return;
-    s.Flip = f.Orientation == 1;
+    TexelPlane& p = s.Plane;
+    p.Flip = f.Orientation == 1;
 
     const int32_t* c = f.Corners;
     // Squared edge lengths in doubles: exact below 2^53, and any larger sum gives 10.
@@ -276,30 +412,34 @@ void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
       return sum;
     };
     const double edges = lengthSq(0, 1) + lengthSq(0, 2);
-    s.NormScale = edges >= 9 * 70000.0 ? 10 : static_cast<int32_t>(edges) / 70000 + 1;
+    const int32_t normScale = edges >= 9 * 70000.0 ? 10 : static_cast<int32_t>(edges) / 70000 + 1;
     for (int k = 0; k < 3; ++k) {
-      s.P1[k] = c[k];
-      s.E1[k] = WSub(c[3 + k], c[k]);
-      s.E2[k] = WSub(c[6 + k], c[3 + k]);
+      p.P1[k] = c[k];
+      p.E1[k] = WSub(c[3 + k], c[k]);
+      p.E2[k] = WSub(c[6 + k], c[3 + k]);
     }
-    const int32_t nx = WSub(WMul(s.E1[1], s.E2[2]), WMul(s.E2[1], s.E1[2]));
-    const int32_t ny = WSub(WMul(s.E1[2], s.E2[0]), WMul(s.E2[2], s.E1[0]));
-    const int32_t nz = WSub(WMul(s.E1[0], s.E2[1]), WMul(s.E2[0], s.E1[1]));
-    const int32_t divisor = s.NormScale * 128;
-    s.Nex = nx / divisor, s.Ney = ny / divisor, s.Nez = nz / divisor;
-    s.D = WMul(WAdd(WAdd(WMul(s.P1[0], s.Nex), WMul(s.P1[1], s.Ney)), WMul(s.P1[2], s.Nez)), 256);
-    const int32_t ax = std::abs(s.Nex), ay = std::abs(s.Ney), az = std::abs(s.Nez);
+    const int32_t nx = WSub(WMul(p.E1[1], p.E2[2]), WMul(p.E2[1], p.E1[2]));
+    const int32_t ny = WSub(WMul(p.E1[2], p.E2[0]), WMul(p.E2[2], p.E1[0]));
+    const int32_t nz = WSub(WMul(p.E1[0], p.E2[1]), WMul(p.E2[0], p.E1[1]));
+    // The normal's divisor is one of ten, each kept as a multiplication.
+    static const std::array<Divisor, 11> byNormScale = [] {
+      std::array<Divisor, 11> table{};
+      for (int32_t k = 1; k <= 10; ++k) table[k] = Divisor(k * 128);
+      return table;
+    }();
+    const Divisor& divisor = byNormScale[normScale];
+    p.Nex = divisor.Quotient(nx), p.Ney = divisor.Quotient(ny), p.Nez = divisor.Quotient(nz);
+    p.D = WMul(WAdd(WAdd(WMul(p.P1[0], p.Nex), WMul(p.P1[1], p.Ney)), WMul(p.P1[2], p.Nez)), 256);
+    const int32_t ax = std::abs(p.Nex), ay = std::abs(p.Ney), az = std::abs(p.Nez);
     Axis along = Axis::Z;
     if (ay > ax && ay > az) along = Axis::Y;
     if (ax > az && ax >= ay) along = Axis::X;
-    const int32_t axisNe = along == Axis::Z ? s.Nez : (along == Axis::Y ? s.Ney : s.Nex);
-    s.Scale = WMul(axisNe, s.NormScale);
-    s.ScaleByDivisor = s.Scale != 0 && s.Scale != -1;
-    if (s.ScaleByDivisor) s.ScaleDivisor = Divisor(s.Scale);
-    const bool keyed = f.Kind == KindKeyed, blended = s.Level != 0;
-    s.Half = along == Axis::Z   ? TexturedHalf<Axis::Z>(keyed, blended)
-             : along == Axis::Y ? TexturedHalf<Axis::Y>(keyed, blended)
-                                : TexturedHalf<Axis::X>(keyed, blended);
+    const int32_t axisNe = along == Axis::Z ? p.Nez : (along == Axis::Y ? p.Ney : p.Nex);
+    p.Scale = WMul(axisNe, normScale);
+    p.I = along == Axis::Z ? 0 : (along == Axis::Y ? 2 : 1);
+    p.J = along == Axis::Z ? 1 : (along == Axis::Y ? 0 : 2);
+    s.Texels = TexelsFor(p, HasVectorTexels());
+    s.Half = TexturedHalf(f.Kind == KindKeyed, s.Level != 0);
   }
 
   // Screen points top to bottom.

@@ -61,7 +61,36 @@ struct SpanColumns {
   std::vector<int32_t> Vx;      // ((x - CentreX) << 8) / FocalX for x in 0..Width - 1
   std::vector<int32_t> Vy;      // ((CentreY - y) << 8) / FocalY for y in 0..ViewHeight
   std::vector<Divisor> Lengths; // a divisor for every segment length 0..SpanStep
+  // Room for the texel points of a batch of rows (view x and y in, texels out), with a
+  // vector's width to spare, and for the batch's rows.
+  int32_t BatchPoints = 0;
+  std::vector<int32_t> PointX, PointY, TexelU, TexelV;
+  struct BatchRow {
+    uint8_t* Pixels;
+    int32_t Left, Right;
+  };
+  std::vector<BatchRow> Rows;
 };
+
+// The plane of a textured triangle as its texels are found: the screen point's view ray
+// meets the plane at depth z = D / (Ne . (vx, vy, 256)), and the corner-relative point's
+// cross products with the edges along the chosen axis, divided by Scale, are the texel.
+struct TexelPlane {
+  int32_t Nex = 0, Ney = 0, Nez = 0, D = 0;
+  int32_t P1[3] = {}, E1[3] = {}, E2[3] = {};
+  int32_t Scale = 0;
+  int32_t I = 0, J = 1; // the axis's two cross-product components: (0, 1) z, (2, 0) y, (1, 2) x
+  bool Flip = false;
+};
+
+// The texels (u, v) at n view points (vx, vy) of a plane; the result is the first point
+// whose arithmetic fails (a division by zero, or a quotient past 32 bits), n if none, and
+// the texels before it are set. With `vector` the processor's wide path is taken where it
+// has one; both give the same numbers. The arrays have room for n rounded up to 8.
+int32_t PlaneTexels(const TexelPlane& plane, bool vector, int32_t n, const int32_t* vx,
+                    const int32_t* vy, int32_t* u, int32_t* v);
+// Whether the processor has the wide path.
+bool VectorTexels();
 
 struct G3DBackStuff {
   // Bitmaps of Width x (Height + 5) bytes, bottom-up: screen row r is line ViewHeight - r.

@@ -546,3 +546,63 @@ TEST(SoftNumbers, RoundedPairRoundsAsRoundedDoes) {
   }
 }
 #endif
+
+// The wide texel path must give the one-by-one path's texels and stop at the same point:
+// planes of every size up to the 32-bit limits, batches of any length (the last vector
+// part-filled), and the points where the integer arithmetic would fault.
+TEST(SoftNumbers, WideTexelsMatchOneByOne) {
+  if (!VectorTexels()) GTEST_SKIP() << "no wide path on this processor";
+  std::mt19937 random(5);
+  const auto any = [&](int64_t range) {
+    return static_cast<int32_t>(static_cast<int64_t>(random() % (2 * range + 1)) - range);
+  };
+  const auto agree = [](const TexelPlane& plane, const std::vector<int32_t>& vx,
+                        const std::vector<int32_t>& vy, const std::string& what) {
+    const int32_t n = static_cast<int32_t>(vx.size());
+    std::vector<int32_t> x = vx, y = vy, u[2], v[2];
+    // What lies past the batch is no point of it, whatever it holds.
+    for (int32_t k = 0; k < 8; ++k) x.push_back(k % 2 ? 0 : 1), y.push_back(0);
+    int32_t good[2];
+    for (int wide = 0; wide < 2; ++wide) {
+      u[wide].assign(n + 8, 0), v[wide].assign(n + 8, 0);
+      good[wide] = PlaneTexels(plane, wide, n, x.data(), y.data(), u[wide].data(), v[wide].data());
+    }
+    ASSERT_EQ(good[1], good[0]) << what;
+    for (int32_t k = 0; k < good[0]; ++k)
+      ASSERT_TRUE(u[1][k] == u[0][k] && v[1][k] == v[0][k]) << what << " point " << k;
+  };
+  const int64_t ranges[] = {50, 3000, 100000, 2147483647};
+  for (int round = 0; round < 4000; ++round) {
+    const int64_t range = ranges[round % 4];
+    TexelPlane p;
+    p.Nex = any(range), p.Ney = any(range), p.Nez = any(range), p.D = any(range);
+    for (int k = 0; k < 3; ++k) p.P1[k] = any(range), p.E1[k] = any(range), p.E2[k] = any(range);
+    p.Scale = round % 50 == 0 ? -1 : (round % 70 == 0 ? 0 : any(range));
+    if (round % 90 == 0) p.D = INT32_MIN;
+    const int axis = round % 3;
+    p.I = axis == 0 ? 0 : (axis == 1 ? 2 : 1), p.J = axis == 0 ? 1 : (axis == 1 ? 0 : 2);
+    p.Flip = round % 2;
+    std::vector<int32_t> vx(random() % 40), vy(vx.size());
+    for (size_t k = 0; k < vx.size(); ++k) vx[k] = any(range), vy[k] = any(range);
+    agree(p, vx, vy, "round " + std::to_string(round));
+  }
+  // Depths of 0 and -1 (which faults only for the lowest D), at every place in a vector.
+  TexelPlane p;
+  p.Nex = 1, p.Ney = 3, p.Nez = 2, p.D = 900, p.Scale = 7;
+  p.E1[0] = 40, p.E2[1] = -30, p.P1[2] = 5;
+  for (const int32_t d : {900, INT32_MIN})
+    for (const int32_t depth : {0, -1})
+      for (int32_t at = 0; at < 11; ++at) {
+        p.D = d;
+        std::vector<int32_t> vx(11, 100), vy(11, 7);
+        vx[at] = depth - 2 * 256 - 3 * 7;
+        agree(p, vx, vy, "depth " + std::to_string(depth) + " at " + std::to_string(at));
+      }
+  // The scale -1 faults only where a cross product is the lowest integer.
+  p.D = 256, p.Scale = -1, p.Nex = 0, p.Ney = 0, p.Nez = 1, p.P1[0] = INT32_MIN, p.P1[1] = 0;
+  p.E1[0] = 0, p.E2[0] = 0, p.E2[1] = 1, p.E1[1] = 0, p.P1[2] = 0;
+  agree(p, std::vector<int32_t>(9, 0), std::vector<int32_t>(9, 0), "lowest cross product");
+  // Lanes past the batch never count as a failure (depth 0 at the second one).
+  p.Nex = 1, p.Nez = 0, p.Scale = 3;
+  agree(p, {5, 6, 7}, {1, 1, 1}, "past the batch");
+}
