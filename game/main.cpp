@@ -10,6 +10,7 @@
 
 #include "content/settings.h"
 #include "game/game.h"
+#include "host/sdl/sdl_gl_surface.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_music.h"
 #include "host/sdl/sdl_sound.h"
@@ -54,12 +55,15 @@ const char* const Usage =
     "  --fullscreen     play full screen\n"
     "  --record FILE    record the game (clock and input) into FILE\n"
     "  --replay FILE    play a recorded game back\n"
+    "  --hardware-gl    end with status 3 where OpenGL runs on the processor rather than\n"
+    "                   on graphics hardware (the launcher then starts vorlin-soft)\n"
     "  --help           this text\n"
     "  --version        the version\n"
     "Keys: Space, Enter or a click starts the game on the title; arrows walk and turn,\n"
     "Space jumps, Ctrl looks, Shift digs, pushes and pulls, Esc opens the options;\n"
     "F1 shows the option keys.\n"
-    "Exit status 3: the window's display cannot be made here.\n";
+    "Exit status 3: the window's display cannot be made here (or, with --hardware-gl,\n"
+    "OpenGL runs on the processor).\n";
 
 // The exit status when the window's surface cannot be made (./play then starts vorlin-soft).
 constexpr int NoSurfaceStatus = 3;
@@ -80,6 +84,7 @@ bool ParseLevel(const char* text, int32_t& level) {
 int main(int argc, char** argv) {
   std::string data = FindContentFolder(), record, replay;
   int32_t startLevel = -1;
+  bool hardwareGl = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -91,6 +96,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--window") {
       FullscreenOverride = 0;
+    } else if (a == "--hardware-gl") {
+      hardwareGl = true;
     } else if (a == "--fullscreen") {
       FullscreenOverride = 1;
     } else if (a == "--data" && v) {
@@ -146,6 +153,13 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", Program, e.what());
     return 1;
+  }
+  // The software build draws the same game for far less where OpenGL would be drawn by the
+  // processor too.
+  if (hardwareGl && Surfaces.Kind == SurfaceKind::Gl && GlRunsOnTheProcessor(Surfaces.Gl)) {
+    std::fprintf(stderr, "%s: OpenGL runs on the processor here; playing vorlin-soft instead\n",
+                 Program);
+    return NoSurfaceStatus;
   }
   std::unique_ptr<Surface> surface;
   try {

@@ -62,6 +62,37 @@ SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, in
   throw std::runtime_error("no OpenGL window: " + error);
 }
 
+bool RendererRunsOnTheProcessor(const std::string& renderer) {
+  for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (renderer.find(cpu) != std::string::npos) return true;
+  return false;
+}
+
+bool CurrentGlRunsOnTheProcessor() {
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+  return name && RendererRunsOnTheProcessor(reinterpret_cast<const char*>(name));
+}
+
+bool GlRunsOnTheProcessor(const GlContextRequest& request) {
+  SDL_Window* window = nullptr;
+  try {
+    window = CreateGlWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN, request);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  bool cpu = false;
+  if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+    cpu = CurrentGlRunsOnTheProcessor();
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(window);
+  return cpu;
+}
+
 // The calls the surfaces make themselves, looked up in the context (framebuffer objects
 // are core since 3.0 and an extension before).
 struct GlCalls {

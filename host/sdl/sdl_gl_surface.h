@@ -18,6 +18,15 @@ struct GlCalls; // the calls a surface makes itself, looked up in its context
 SDL_Window* CreateGlWindow(const std::string& title, int x, int y, int width, int height,
                            Uint32 flags, const GlContextRequest& request);
 
+// Whether an OpenGL renderer (its GL_RENDERER text) is one of Mesa's rasterisers that run
+// on the processor rather than on graphics hardware.
+bool RendererRunsOnTheProcessor(const std::string& renderer);
+// The same for the context current on this thread; false without one.
+bool CurrentGlRunsOnTheProcessor();
+// Whether the context a window of the request gets runs on the processor, tried in a hidden
+// window. False when no context can be made here at all: opening the window says why.
+bool GlRunsOnTheProcessor(const GlContextRequest& request);
+
 // The OpenGL context of a window, made current at once. Throws std::runtime_error when
 // the platform gives no context of the version asked for.
 class SdlGlSurface : public Surface {

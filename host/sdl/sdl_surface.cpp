@@ -6,25 +6,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/sdl/sdl_gl_surface.h"
 #include "media/input.h"
 
 namespace {
 
-// Mesa's rasterisers that run on the CPU (a machine without a GPU driver, or a virtual
-// display): scaling a frame through them costs several times what the copy below does.
+// Where OpenGL runs on the processor (no graphics driver, a virtual display), scaling a
+// frame through it costs several times what the copy below does.
 bool RendersOnTheCpu(SDL_Renderer* render) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(render, &info) != 0) return true;
   if (info.flags & SDL_RENDERER_SOFTWARE) return true;
-  if (std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
-  using GetString = const unsigned char*(SDLCALL*)(unsigned);
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
-  if (!name) return false;
-  const std::string renderer(reinterpret_cast<const char*>(name));
-  for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-    if (renderer.find(cpu) != std::string::npos) return true;
-  return false;
+  return std::strncmp(info.name, "opengl", 6) == 0 && CurrentGlRunsOnTheProcessor();
 }
 
 } // namespace

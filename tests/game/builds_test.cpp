@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,65 @@ TEST(GameBuilds, WithoutOpenGLTheGlBuildsSaySoInOneLineAndEnd) {
     EXPECT_EQ(run.Output.find('\n'), run.Output.size() - 1) << run.Output;
     EXPECT_EQ(run.Output.rfind(name + ": OpenGL does not work here", 0), 0u) << run.Output;
     EXPECT_NE(run.Output.find("play vorlin-soft instead"), std::string::npos);
+  }
+}
+
+// Mesa draws on the processor when asked to: the game's OpenGL build then leaves the window
+// to the software build when the launcher wants graphics hardware, and plays otherwise.
+TEST(GameBuilds, WithHardwareGlTheGlBuildsEndWhereOpenGLRunsOnTheProcessor) {
+  TempDir dir;
+  for (const std::string name : {"vorlin-gl", "vorlin-d3d"}) {
+    const ProgramRun run = Program("LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy " +
+                                       std::string(VORLIN_BIN_DIR) + "/" + name +
+                                       " --hardware-gl --data " VORLIN_DATA_DIR,
+                                   dir);
+    if (run.Output.find("OpenGL does not work here") != std::string::npos)
+      GTEST_SKIP() << "no OpenGL on this display: " << run.Output;
+    EXPECT_EQ(run.Status, 3) << run.Output;
+    EXPECT_EQ(run.Output, name + ": OpenGL runs on the processor here; playing vorlin-soft instead\n");
+  }
+}
+
+// The launcher tries the OpenGL build first, asking for graphics hardware, and falls back to
+// the software build with the player's arguments only when the OpenGL build could not start.
+TEST(GameBuilds, TheLauncherFallsBackToTheSoftwareBuildOnlyOnStatus3) {
+  TempDir dir;
+  const std::string bin = dir / "bin";
+  ASSERT_EQ(std::system(("mkdir -p " + bin + " && cp " VORLIN_TESTS_DIR "/../game/vorlin " + bin)
+                            .c_str()),
+            0);
+  const auto stub = [&](const std::string& name, int status) {
+    std::ofstream out(bin + "/" + name);
+    out << "#!/bin/sh\necho \"" << name << " $*\" >> " << (dir / "ran.txt") << "\nexit " << status
+        << "\n";
+    out.close();
+    ASSERT_EQ(std::system(("chmod +x " + bin + "/" + name).c_str()), 0);
+  };
+  const auto ran = [&] {
+    std::ifstream in(dir / "ran.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::remove((dir / "ran.txt").c_str());
+    return text.str();
+  };
+  struct Case {
+    int GlStatus; // -1: no OpenGL build installed
+    int Status;
+    std::string Ran;
+  };
+  const Case cases[] = {
+      {0, 0, "vorlin-gl --hardware-gl --level 2\n"},
+      {3, 0, "vorlin-gl --hardware-gl --level 2\nvorlin-soft --level 2\n"},
+      {1, 1, "vorlin-gl --hardware-gl --level 2\n"},
+      {-1, 0, "vorlin-soft --level 2\n"},
+  };
+  stub("vorlin-soft", 0);
+  for (const Case& c : cases) {
+    std::remove((bin + "/vorlin-gl").c_str());
+    if (c.GlStatus >= 0) stub("vorlin-gl", c.GlStatus);
+    const ProgramRun run = Program(bin + "/vorlin --level 2", dir);
+    EXPECT_EQ(run.Status, c.Status) << c.GlStatus;
+    EXPECT_EQ(ran(), c.Ran) << c.GlStatus;
   }
 }
 

@@ -288,6 +288,20 @@ TEST_P(SdlPresenterTest, AScaledFrameFillsTheWindowWithItsAspectKept) {
   EXPECT_EQ(out[7 * 20 + 18] & 0xFFFFFF, 0u);
 }
 
+TEST(SdlGlSurface, MesasProcessorRasterisersAreToldFromGraphicsHardware) {
+  const std::pair<const char*, bool> cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"SWR (LLVM 12.0.0, 256 bits)", true},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const auto& [name, cpu] : cases) EXPECT_EQ(RendererRunsOnTheProcessor(name), cpu) << name;
+}
+
 // A waiting screen sends its picture once; the window gets it again when it was uncovered
 // or the picture changed.
 TEST(SdlWindowPixels, AnUnchangedFrameIsSentAgainOnlyAfterTheWindowWasUncovered) {
