@@ -138,6 +138,59 @@ __attribute__((target("avx2"))) int32_t TexelsEightWide(const TexelPlane& p, int
 }
 #endif
 
+// The first texel and steps of the segment ending at point k (length[k] >= 0).
+inline void SegmentStep(int32_t k, const int32_t* length, const int32_t* u, const int32_t* v,
+                        const Divisor* byLength, int32_t& us, int32_t& vs, int32_t& du,
+                        int32_t& dv) {
+  us = std::clamp(u[k - 1], 0, length[k - 1] < 0 ? 126 : 127);
+  vs = std::clamp(v[k - 1], 0, 127);
+  if (length[k] == 0) return;
+  const Divisor& by = byLength[length[k]];
+  du = by.Quotient((std::clamp(u[k], 0, 127) - us) << 8);
+  dv = by.Quotient((std::clamp(v[k], 0, 127) - vs) << 8);
+}
+
+#if defined(VORLIN_AVX2_TEXELS)
+__attribute__((target("avx2"), always_inline)) inline __m256i Load(const int32_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i Held(__m256i value, __m256i top) {
+  return _mm256_min_epi32(_mm256_max_epi32(value, _mm256_setzero_si256()), top);
+}
+// The 8.8 steps from one texel coordinate to another over segments of the given lengths.
+__attribute__((target("avx2"), always_inline)) inline __m256i Steps(__m256i from, __m256i to,
+                                                                    __m256d low, __m256d high) {
+  const __m256i wide = _mm256_slli_epi32(_mm256_sub_epi32(to, from), 8);
+  return _mm256_set_m128i(
+      _mm256_cvttpd_epi32(
+          _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(wide, 1)), high)),
+      _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(wide)), low)));
+}
+
+__attribute__((target("avx2"))) void StepsEightWide(int32_t n, const int32_t* length,
+                                                    const int32_t* u, const int32_t* v,
+                                                    int32_t* startU, int32_t* startV,
+                                                    int32_t* stepU, int32_t* stepV) {
+  const __m256i top = _mm256_set1_epi32(127);
+  for (int32_t k = 0; k < n; k += 8) {
+    // After a left end u stops at 126.
+    const __m256i startTop =
+        _mm256_add_epi32(top, _mm256_cmpgt_epi32(_mm256_setzero_si256(), Load(length + k - 1)));
+    const __m256i us = Held(Load(u + k - 1), startTop), vs = Held(Load(v + k - 1), top);
+    // A length of 0 or -1 steps nowhere; divide by 1 there.
+    const __m256i lengths = _mm256_max_epi32(Load(length + k), _mm256_set1_epi32(1));
+    const __m256d low = _mm256_cvtepi32_pd(_mm256_castsi256_si128(lengths)),
+                  high = _mm256_cvtepi32_pd(_mm256_extracti128_si256(lengths, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(startU + k), us);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(startV + k), vs);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(stepU + k),
+                        Steps(us, Held(Load(u + k), top), low, high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(stepV + k),
+                        Steps(vs, Held(Load(v + k), top), low, high));
+  }
+}
+#endif
+
 template <int I, int J>
 TexelBatch TexelsAlong(bool vector) {
 #if defined(VORLIN_AVX2_TEXELS)
@@ -266,10 +319,17 @@ void DrawTexturedHalf(const Span& s, int32_t from, int32_t to, int64_t xm, int64
   const int32_t rowPoints = 2 + g.ViewWidth / step + 1;
   uint8_t* row = s.Bitmap + static_cast<size_t>(g.ViewHeight - from) * g.Width;
   Edge shortEdge(from, to, xm, ym, shortSlope), longEdge(from, to, xt, yt, longSlope);
-  int32_t* const pointX = c.PointX.data();
-  int32_t* const pointY = c.PointY.data();
-  const int32_t* const texelU = c.TexelU.data();
-  const int32_t* const texelV = c.TexelV.data();
+  // Each array starts a vector's width in, so that a point's predecessor is always there.
+  int32_t* const pointX = c.PointX.data() + 8;
+  int32_t* const pointY = c.PointY.data() + 8;
+  int32_t* const lengths = c.PointLength.data() + 8;
+  int32_t* const texelU = c.TexelU.data() + 8;
+  int32_t* const texelV = c.TexelV.data() + 8;
+  int32_t* const startU = c.StartU.data() + 8;
+  int32_t* const startV = c.StartV.data() + 8;
+  int32_t* const stepU = c.StepU.data() + 8;
+  int32_t* const stepV = c.StepV.data() + 8;
+  const bool vector = HasVectorTexels();
   for (int32_t y = from; y < to;) {
     // The points: each row's left end, then the end of each of its segments.
     int32_t n = 0, rows = 0;
@@ -282,45 +342,48 @@ void DrawTexturedHalf(const Span& s, int32_t from, int32_t to, int64_t xm, int64
                     r = static_cast<int32_t>(std::min(right, width));
       c.Rows[rows++] = {row, l, r};
       const int32_t vy = c.Vy[y];
-      pointX[n] = c.Vx[l], pointY[n++] = vy;
+      pointX[n] = c.Vx[l], pointY[n] = vy, lengths[n++] = -1;
       for (int32_t x = l;;) {
         const int32_t end = std::min(x + step, r);
-        pointX[n] = c.Vx[end], pointY[n++] = vy;
+        pointX[n] = c.Vx[end], pointY[n] = vy, lengths[n++] = end - x;
         if (end == r) break;
         x = end;
       }
     }
     for (int32_t k = n; k < n + 8; ++k) pointX[k] = pointY[k] = 0;
-    const int32_t good = s.Texels(s.Plane, n, pointX, pointY, c.TexelU.data(), c.TexelV.data());
+    const int32_t good = s.Texels(s.Plane, n, pointX, pointY, texelU, texelV);
+    // Wide, the segments' steps go eight at a time too; one by one they are found as drawn.
+    if (vector)
+      SegmentSteps(true, good, lengths, texelU, texelV, nullptr, startU, startV, stepU, stepV);
 
     int32_t p = 0;
     for (int32_t i = 0; i < rows; ++i) {
       const auto [pixels, left, right] = c.Rows[i];
       if (p >= good) return;
-      int32_t us = std::clamp(texelU[p], 0, 126), vs = std::clamp(texelV[p], 0, 127);
       ++p;
-      for (int32_t x = left;;) {
-        int32_t end = x + step;
-        const bool last = end >= right;
-        if (last) end = right;
+      for (int32_t x = left;; ++p) {
         if (p >= good) return;
-        const int32_t ue = std::clamp(texelU[p], 0, 127), ve = std::clamp(texelV[p], 0, 127);
-        ++p;
-        const int32_t length = end - x;
+        const int32_t length = lengths[p];
+        int32_t us = 0, vs = 0, du = 0, dv = 0;
+        if (vector)
+          us = startU[p], vs = startV[p], du = stepU[p], dv = stepV[p];
+        else
+          SegmentStep(p, lengths, texelU, texelV, c.Lengths.data(), us, vs, du, dv);
         if (length <= 0) {
           const uint8_t texel = s.Image[vs * ImageSide + us];
           if (!Keyed || texel != 0) {
             const uint8_t colour = s.Shade[texel];
             pixels[x] = Blended ? s.Blend[colour * 256 + pixels[x]] : colour;
           }
+          ++p;
           break;
         }
-        const Divisor& byLength = c.Lengths[length];
-        const int32_t du = byLength.Quotient((ue - us) << 8),
-                      dv = byLength.Quotient((ve - vs) << 8);
         SegmentPixels<Keyed, Blended>(s, pixels + x, length, us, vs, du, dv);
-        if (last) break;
-        x = end, us = ue, vs = ve;
+        x += length;
+        if (x >= right) {
+          ++p;
+          break;
+        }
       }
     }
   }
@@ -365,8 +428,9 @@ const SpanColumns& PrepareSpanColumns(G3DStuff& g) {
   for (int32_t length = 1; length <= g.SpanStep; ++length) c.Lengths[length] = Divisor(length);
   // A row has its left end and at most ViewWidth / SpanStep + 1 segment ends.
   c.BatchPoints = std::max(512, 2 * (2 + g.ViewWidth / std::max(g.SpanStep, 1) + 1));
-  for (auto* points : {&c.PointX, &c.PointY, &c.TexelU, &c.TexelV})
-    points->assign(static_cast<size_t>(c.BatchPoints) + 8, 0);
+  for (auto* points : {&c.PointX, &c.PointY, &c.PointLength, &c.TexelU, &c.TexelV, &c.StartU,
+                       &c.StartV, &c.StepU, &c.StepV})
+    points->assign(static_cast<size_t>(c.BatchPoints) + 16, 0);
   c.Rows.resize(static_cast<size_t>(c.BatchPoints));
   return c;
 }
@@ -374,6 +438,19 @@ const SpanColumns& PrepareSpanColumns(G3DStuff& g) {
 int32_t PlaneTexels(const TexelPlane& plane, bool vector, int32_t n, const int32_t* vx,
                     const int32_t* vy, int32_t* u, int32_t* v) {
   return TexelsFor(plane, vector && HasVectorTexels())(plane, n, vx, vy, u, v);
+}
+
+void SegmentSteps(bool vector, int32_t n, const int32_t* length, const int32_t* u,
+                  const int32_t* v, const Divisor* byLength, int32_t* startU, int32_t* startV,
+                  int32_t* stepU, int32_t* stepV) {
+#if defined(VORLIN_AVX2_TEXELS)
+  if (vector && HasVectorTexels()) {
+    StepsEightWide(n, length, u, v, startU, startV, stepU, stepV);
+    return;
+  }
+#endif
+  for (int32_t k = 0; k < n; ++k)
+    if (length[k] >= 0) SegmentStep(k, length, u, v, byLength, startU[k], startV[k], stepU[k], stepV[k]);
 }
 
 bool VectorTexels() {

@@ -61,10 +61,11 @@ struct SpanColumns {
   std::vector<int32_t> Vx;      // ((x - CentreX) << 8) / FocalX for x in 0..Width - 1
   std::vector<int32_t> Vy;      // ((CentreY - y) << 8) / FocalY for y in 0..ViewHeight
   std::vector<Divisor> Lengths; // a divisor for every segment length 0..SpanStep
-  // Room for the texel points of a batch of rows (view x and y in, texels out), with a
-  // vector's width to spare, and for the batch's rows.
+  // Room for the points of a batch of rows (view x and y and the length of the segment
+  // each ends, -1 for a row's left end) and what is found for them: texels, and for each
+  // segment its first texel and steps. A vector's width to spare at both ends.
   int32_t BatchPoints = 0;
-  std::vector<int32_t> PointX, PointY, TexelU, TexelV;
+  std::vector<int32_t> PointX, PointY, PointLength, TexelU, TexelV, StartU, StartV, StepU, StepV;
   struct BatchRow {
     uint8_t* Pixels;
     int32_t Left, Right;
@@ -89,6 +90,14 @@ struct TexelPlane {
 // has one; both give the same numbers. The arrays have room for n rounded up to 8.
 int32_t PlaneTexels(const TexelPlane& plane, bool vector, int32_t n, const int32_t* vx,
                     const int32_t* vy, int32_t* u, int32_t* v);
+// The segments ending at points 0..n-1 of a batch (length[k] >= 0; -1 marks a row's left
+// end, which ends none): the first texel, its u held to 0..126 after a left end and 0..127
+// otherwise and its v to 0..127, and the 8.8 steps toward the end's texel held to 0..127,
+// truncated; the steps of a segment of length 0 are left unset. length[-1] and u[-1], v[-1]
+// are readable; `byLength` divides by 1..the longest length.
+void SegmentSteps(bool vector, int32_t n, const int32_t* length, const int32_t* u,
+                  const int32_t* v, const Divisor* byLength, int32_t* startU, int32_t* startV,
+                  int32_t* stepU, int32_t* stepV);
 // Whether the processor has the wide path.
 bool VectorTexels();
 

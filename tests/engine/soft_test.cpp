@@ -606,3 +606,56 @@ TEST(SoftNumbers, WideTexelsMatchOneByOne) {
   p.Nex = 1, p.Nez = 0, p.Scale = 3;
   agree(p, {5, 6, 7}, {1, 1, 1}, "past the batch");
 }
+
+// A segment's first texel and steps: held to the image (u to 126 after a row's left end),
+// steps truncated toward zero; both paths alike over random rows of segments.
+TEST(SoftNumbers, SegmentStepsHoldAndTruncate) {
+  std::vector<Divisor> byLength(65);
+  for (int32_t k = 1; k <= 64; ++k) byLength[k] = Divisor(k);
+  // Points from index 1; index 0 is the readable one before the first.
+  const auto steps = [&](bool vector, const std::vector<int32_t>& length,
+                         const std::vector<int32_t>& u, const std::vector<int32_t>& v) {
+    const int32_t n = static_cast<int32_t>(length.size()) - 1;
+    std::vector<std::vector<int32_t>> out(4, std::vector<int32_t>(n + 9, 0));
+    SegmentSteps(vector, n, length.data() + 1, u.data() + 1, v.data() + 1, byLength.data(),
+                 out[0].data() + 1, out[1].data() + 1, out[2].data() + 1, out[3].data() + 1);
+    return out;
+  };
+  // A left end at u 200, v -3; a segment of 4 to u -5, v 300; one of 3 to u 127, v 64;
+  // then a row of one pixel.
+  const std::vector<int32_t> length = {0, -1, 4, 3, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<int32_t> u = {0, 200, -5, 127, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<int32_t> v = {0, -3, 300, 64, 12, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (const bool vector : {false, true}) {
+    const auto out = steps(vector, length, u, v);
+    EXPECT_EQ(out[0][2], 126) << vector; // held after a left end
+    EXPECT_EQ(out[1][2], 0);
+    EXPECT_EQ(out[2][2], -126 * 256 / 4);
+    EXPECT_EQ(out[3][2], 127 * 256 / 4);
+    EXPECT_EQ(out[0][3], 0); // the end before was held to 0
+    EXPECT_EQ(out[1][3], 127);
+    EXPECT_EQ(out[2][3], 127 * 256 / 3); // 10837.33 truncated
+    EXPECT_EQ(out[3][3], -(63 * 256) / 3);
+  }
+  if (!VectorTexels()) return;
+  std::mt19937 random(8);
+  for (int round = 0; round < 500; ++round) {
+    std::vector<int32_t> len = {0}, us = {0}, vs = {0};
+    while (len.size() < 60) {
+      len.push_back(-1);
+      for (int segments = 1 + random() % 4; segments > 0; --segments)
+        len.push_back(static_cast<int32_t>(random() % 65));
+    }
+    for (size_t k = 1; k < len.size(); ++k)
+      us.push_back(static_cast<int32_t>(random() % 600) - 300),
+          vs.push_back(static_cast<int32_t>(random() % 600) - 300);
+    const auto one = steps(false, len, us, vs), wide = steps(true, len, us, vs);
+    for (size_t k = 1; k < len.size(); ++k) {
+      if (len[k] < 0) continue;
+      ASSERT_TRUE(one[0][k] == wide[0][k] && one[1][k] == wide[1][k]) << round << " " << k;
+      if (len[k] > 0) {
+        ASSERT_TRUE(one[2][k] == wide[2][k] && one[3][k] == wide[3][k]) << round << " " << k;
+      }
+    }
+  }
+}
