@@ -41,6 +41,26 @@ bool OffScreen(const G3DStuff& g, const int32_t s[6]) {
          all([](int32_t v) { return v < 0; }, 1);
 }
 
+// Whether trunc(w / z) is at most k, and at least k, for z > 0, without dividing.
+inline bool QuotientAtMost(int64_t w, int64_t z, int64_t k) {
+  return k >= 0 ? w < (k + 1) * z : w <= k * z;
+}
+inline bool QuotientAtLeast(int64_t w, int64_t z, int64_t k) {
+  return k <= 0 ? w > (k - 1) * z : w >= k * z;
+}
+
+// OffScreen for a triangle wholly beyond a near plane of at least 1, before projecting it:
+// the same comparisons made on the products the projection would divide.
+bool OffScreenUnprojected(const G3DStuff& g, const Point p[3]) {
+  const auto all = [&](auto test) { return test(p[0]) && test(p[1]) && test(p[2]); };
+  const int64_t right = int64_t{g.ViewWidth} - g.CentreX + 1, left = -int64_t{g.CentreX} - 1;
+  const int64_t below = int64_t{g.CentreY} - g.ViewHeight - 1, above = int64_t{g.CentreY} + 1;
+  return all([&](const Point& c) { return QuotientAtLeast(WMul(g.FocalX, c.X), c.Z, right); }) ||
+         all([&](const Point& c) { return QuotientAtMost(WMul(g.FocalX, c.X), c.Z, left); }) ||
+         all([&](const Point& c) { return QuotientAtMost(WMul(g.FocalY, c.Y), c.Z, below); }) ||
+         all([&](const Point& c) { return QuotientAtLeast(WMul(g.FocalY, c.Y), c.Z, above); });
+}
+
 SoftFace* NewRecord(G3DStuff& g) {
   if (g.FaceCount >= FaceQueueSize) return nullptr; // a full queue drops further faces
   return &g.Back->Faces[g.FaceCount++];
@@ -219,6 +239,11 @@ void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t 
     if (f.V2 >= vertices || f.V3 >= vertices) continue;
     const Point p[3] = {p1, {s.X[f.V2], s.Y[f.V2], s.Z[f.V2]}, {s.X[f.V3], s.Y[f.V3], s.Z[f.V3]}};
     if (p[0].Z <= g.Near && p[1].Z <= g.Near && p[2].Z <= g.Near) continue;
+    // A triangle off the view is dropped before the work of queueing it (its screen points
+    // would be sums that cannot wrap: the depth is at least 2).
+    if (g.Near >= 1 && p[0].Z > g.Near && p[1].Z > g.Near && p[2].Z > g.Near &&
+        OffScreenUnprojected(g, p))
+      continue;
     if (!f.DoubleSided) {
       const int32_t nx = WSub(WMul(WSub(p[1].Y, p[0].Y), WSub(p[2].Z, p[1].Z)),
                               WMul(WSub(p[2].Y, p[1].Y), WSub(p[1].Z, p[0].Z))) >>

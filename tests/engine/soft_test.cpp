@@ -86,6 +86,45 @@ TEST_F(Soft, CullingNearPlaneAndClipping) {
   }
 }
 
+// A triangle whose projected corners all lie past one edge of the view is not queued, and
+// one with a corner on the view is, to the pixel: random triangles about the edges, some
+// with products past 32 bits, against the projection done by hand.
+TEST_F(Soft, TrianglesOffTheViewAreDroppedToThePixel) {
+  std::mt19937 random(3);
+  const auto any = [&](int32_t from, int32_t to) {
+    return from + static_cast<int32_t>(random() % static_cast<uint32_t>(to - from + 1));
+  };
+  const auto screen = [&](int32_t focal, int32_t v, int32_t z) {
+    return static_cast<int32_t>(static_cast<uint32_t>(focal) * static_cast<uint32_t>(v)) / z;
+  };
+  int dropped = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::array<int32_t, 3>> corners(3);
+    bool off[4] = {true, true, true, true};
+    const bool huge = round % 10 == 0;
+    // About the edges: corners a little inside or outside them, near one another.
+    const int32_t across = any(-1300, 1300), down = any(-1300, 1300);
+    for (auto& c : corners) {
+      c[2] = any(11, huge ? 2000000 : 3000);
+      c[0] = huge ? any(-2000000000, 2000000000) : c[2] * (across + any(-100, 100)) / 1000;
+      c[1] = huge ? any(-2000000000, 2000000000) : c[2] * (down + any(-100, 100)) / 1000;
+      const int32_t sx = screen(G.FocalX, c[0], c[2]) + G.CentreX;
+      const int32_t sy = G.CentreY - screen(G.FocalY, c[1], c[2]);
+      off[0] = off[0] && sx > G.ViewWidth, off[1] = off[1] && sx < 0;
+      off[2] = off[2] && sy > G.ViewHeight, off[3] = off[3] && sy < 0;
+    }
+    const bool offView = off[0] || off[1] || off[2] || off[3];
+    MeshStuff* mesh = MakeMesh(corners, {Flat(9, 1)});
+    Add(mesh, 0, 0, 0);
+    ASSERT_EQ(G.FaceCount, offView ? 0 : 1) << "round " << round;
+    dropped += offView;
+    G.FaceCount = 0;
+    G3DFreeMesh(mesh);
+  }
+  EXPECT_GT(dropped, 500);
+  EXPECT_LT(dropped, 2500);
+}
+
 TEST_F(Soft, BlendLevelsKeysAndMalformedFaces) {
   MeshStuff* mesh = MakeMesh(Triangle(100, 100, 100), {Flat(9, 1, 40)});
   struct Case {
