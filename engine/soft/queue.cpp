@@ -2,6 +2,9 @@
 // sprites, the queue of triangles and its drawing far to near.
 #include <algorithm>
 #include <cmath>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine/soft/soft.h"
 #include "media/numbers.h"
@@ -172,6 +175,70 @@ inline void Offset(const MeshStuff& mesh, int32_t i, const float (*turn)[3], int
   d[0] = Wrap(p[0] + ox), d[1] = Wrap(p[1] + oy), d[2] = Wrap(p[2] + oz);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four values rounded as RoundedPair rounds two; false when any lies beyond +-2147483646 or
+// is NaN.
+__attribute__((target("avx2"), always_inline)) inline bool RoundedQuad(__m256d value,
+                                                                       __m128i& rounded) {
+  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), value);
+  if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(2147483646.0), _CMP_LE_OQ)) != 15)
+    return false;
+  const __m128i whole = _mm256_cvttpd_epi32(value);
+  const __m256d fraction = _mm256_sub_pd(value, _mm256_cvtepi32_pd(whole));
+  const __m256d odd = _mm256_castsi256_pd(_mm256_cmpeq_epi64(
+      _mm256_cvtepi32_epi64(_mm_and_si128(whole, _mm_set1_epi32(1))), _mm256_set1_epi64x(1)));
+  const __m256d half = _mm256_set1_pd(0.5), minusHalf = _mm256_set1_pd(-0.5);
+  const __m256d up =
+      _mm256_or_pd(_mm256_cmp_pd(fraction, half, _CMP_GT_OQ),
+                   _mm256_and_pd(_mm256_cmp_pd(fraction, half, _CMP_EQ_OQ), odd));
+  const __m256d down =
+      _mm256_or_pd(_mm256_cmp_pd(fraction, minusHalf, _CMP_LT_OQ),
+                   _mm256_and_pd(_mm256_cmp_pd(fraction, minusHalf, _CMP_EQ_OQ), odd));
+  // The masks (all ones, -1) narrowed to the whole parts' 32-bit lanes.
+  const __m256i narrow = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  const __m128i up32 =
+      _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(up), narrow));
+  const __m128i down32 =
+      _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(down), narrow));
+  rounded = _mm_add_epi32(_mm_sub_epi32(whole, up32), down32);
+  return true;
+}
+
+// Unturned vertices four at a time: the offsets wrap to 32 bits as Offset's do, and the sums
+// are the two-at-a-time ones lane by lane. Returns how many vertices it did.
+__attribute__((target("avx2"))) int32_t CameraSpaceFourWide(const double m[3][3],
+                                                            const MeshStuff& mesh,
+                                                            int32_t vertices, int64_t ox,
+                                                            int64_t oy, int64_t oz,
+                                                            int32_t* const out[3]) {
+  const __m128i offsets[3] = {_mm_set1_epi32(Wrap(ox)), _mm_set1_epi32(Wrap(oy)),
+                              _mm_set1_epi32(Wrap(oz))};
+  const int32_t* const in[3] = {mesh.X, mesh.Y, mesh.Z};
+  int32_t i = 0;
+  for (; i + 3 < vertices; i += 4) {
+    __m256d d[3];
+    for (int k = 0; k < 3; ++k)
+      d[k] = _mm256_cvtepi32_pd(_mm_add_epi32(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[k] + i)), offsets[k]));
+    for (int row = 0; row < 3; ++row) {
+      const __m256d sum = _mm256_add_pd(
+          _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(m[row][0]), d[0]),
+                        _mm256_mul_pd(_mm256_set1_pd(m[row][1]), d[1])),
+          _mm256_mul_pd(_mm256_set1_pd(m[row][2]), d[2]));
+      __m128i rounded;
+      if (RoundedQuad(sum, rounded)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[row] + i), rounded);
+      } else {
+        alignas(32) double lanes[4];
+        _mm256_store_pd(lanes, sum);
+        for (int k = 0; k < 4; ++k) out[row][i + k] = Rounded(lanes[k]);
+      }
+    }
+  }
+  return i;
+}
+#endif
+
 // Camera-space vertices: each coordinate a row of the view matrix times the offset, rounded
 // halves to even. Two vertices go through SSE2 at a time: a packed product or sum is the
 // scalar one lane by lane, and RoundedPair rounds as Rounded does.
@@ -181,8 +248,11 @@ void ToCameraSpace(const G3DStuff& g, const MeshStuff& mesh, int32_t vertices,
   double m[3][3];
   for (int row = 0; row < 3; ++row)
     for (int k = 0; k < 3; ++k) m[row][k] = g.ViewMatrix[row][k];
-  int32_t* out[3] = {s.X, s.Y, s.Z};
+  int32_t* const out[3] = {s.X, s.Y, s.Z};
   int32_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (!turn && WidePaths()) i = CameraSpaceFourWide(m, mesh, vertices, ox, oy, oz, out);
+#endif
 #if defined(__SSE2__)
   for (; i + 1 < vertices; i += 2) {
     double a[3], b[3];
@@ -211,6 +281,19 @@ void ToCameraSpace(const G3DStuff& g, const MeshStuff& mesh, int32_t vertices,
 }
 
 } // namespace
+
+bool RoundedFour(const double values[4], int32_t rounded[4]) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (WidePaths()) return [&]() __attribute__((target("avx2"))) {
+    __m128i r;
+    if (!RoundedQuad(_mm256_loadu_pd(values), r)) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rounded), r);
+    return true;
+  }();
+#endif
+  (void)values, (void)rounded;
+  return false;
+}
 
 void G3DAddMesh(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t roll,
                 int32_t pitch, int32_t light, int32_t transparency, G3DStuff& g) {

@@ -206,15 +206,6 @@ TexelBatch TexelsFor(const TexelPlane& p, bool vector) {
   return TexelsAlong<0, 1>(vector);
 }
 
-bool HasVectorTexels() {
-#if defined(VORLIN_AVX2_TEXELS)
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-#else
-  return false;
-#endif
-}
-
 // The pixels of one segment: texels stepped in 8.8 fixed point from (us, vs) by (du, dv),
 // keyed texels skipped, blended or written.
 template <bool Keyed, bool Blended>
@@ -329,7 +320,7 @@ void DrawTexturedHalf(const Span& s, int32_t from, int32_t to, int64_t xm, int64
   int32_t* const startV = c.StartV.data() + 8;
   int32_t* const stepU = c.StepU.data() + 8;
   int32_t* const stepV = c.StepV.data() + 8;
-  const bool vector = HasVectorTexels();
+  const bool vector = WidePaths();
   for (int32_t y = from; y < to;) {
     // The points: each row's left end, then the end of each of its segments.
     int32_t n = 0, rows = 0;
@@ -437,14 +428,14 @@ const SpanColumns& PrepareSpanColumns(G3DStuff& g) {
 
 int32_t PlaneTexels(const TexelPlane& plane, bool vector, int32_t n, const int32_t* vx,
                     const int32_t* vy, int32_t* u, int32_t* v) {
-  return TexelsFor(plane, vector && HasVectorTexels())(plane, n, vx, vy, u, v);
+  return TexelsFor(plane, vector && WidePaths())(plane, n, vx, vy, u, v);
 }
 
 void SegmentSteps(bool vector, int32_t n, const int32_t* length, const int32_t* u,
                   const int32_t* v, const Divisor* byLength, int32_t* startU, int32_t* startV,
                   int32_t* stepU, int32_t* stepV) {
 #if defined(VORLIN_AVX2_TEXELS)
-  if (vector && HasVectorTexels()) {
+  if (vector && WidePaths()) {
     StepsEightWide(n, length, u, v, startU, startV, stepU, stepV);
     return;
   }
@@ -453,8 +444,13 @@ void SegmentSteps(bool vector, int32_t n, const int32_t* length, const int32_t* 
     if (length[k] >= 0) SegmentStep(k, length, u, v, byLength, startU[k], startV[k], stepU[k], stepV[k]);
 }
 
-bool VectorTexels() {
-  return HasVectorTexels();
+bool WidePaths() {
+#if defined(VORLIN_AVX2_TEXELS)
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
 }
 
 void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
@@ -515,7 +511,7 @@ void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
     p.Scale = WMul(axisNe, normScale);
     p.I = along == Axis::Z ? 0 : (along == Axis::Y ? 2 : 1);
     p.J = along == Axis::Z ? 1 : (along == Axis::Y ? 0 : 2);
-    s.Texels = TexelsFor(p, HasVectorTexels());
+    s.Texels = TexelsFor(p, WidePaths());
     s.Half = TexturedHalf(f.Kind == KindKeyed, s.Level != 0);
   }
 

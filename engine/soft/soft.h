@@ -98,8 +98,11 @@ int32_t PlaneTexels(const TexelPlane& plane, bool vector, int32_t n, const int32
 void SegmentSteps(bool vector, int32_t n, const int32_t* length, const int32_t* u,
                   const int32_t* v, const Divisor* byLength, int32_t* startU, int32_t* startV,
                   int32_t* stepU, int32_t* stepV);
-// Whether the processor has the wide path.
-bool VectorTexels();
+// Whether the processor has the eight-lane (AVX2) paths the renderer takes where it can.
+bool WidePaths();
+// Four values rounded by the vertex transform's wide path; false where it would hand them
+// back to Rounded (beyond +-2147483646, NaN) or the processor has no wide path.
+bool RoundedFour(const double values[4], int32_t rounded[4]);
 
 struct G3DBackStuff {
   // Bitmaps of Width x (Height + 5) bytes, bottom-up: screen row r is line ViewHeight - r.

@@ -575,6 +575,14 @@ TEST(SoftNumbers, RoundedPairRoundsAsRoundedDoes) {
         ASSERT_TRUE(RoundedPair(_mm_setr_pd(a, b), first, second)) << a;
         EXPECT_EQ(first, Rounded(a)) << a << " mode " << mode;
         EXPECT_EQ(second, Rounded(b)) << b << " mode " << mode;
+        // The four-wide rounding, each value in each lane.
+        const double four[4] = {a, b, -a, -b};
+        int32_t rounded[4];
+        if (WidePaths()) {
+          ASSERT_TRUE(RoundedFour(four, rounded)) << a;
+          for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(rounded[k], Rounded(four[k])) << four[k] << " mode " << mode;
+        }
       }
   }
   std::fesetround(FE_TONEAREST);
@@ -582,6 +590,12 @@ TEST(SoftNumbers, RoundedPairRoundsAsRoundedDoes) {
   for (const double outside : {2147483646.5, -2147483646.5, 1e12, std::nan("")}) {
     EXPECT_FALSE(RoundedPair(_mm_setr_pd(outside, 1.0), first, second)) << outside;
     EXPECT_FALSE(RoundedPair(_mm_setr_pd(1.0, outside), first, second)) << outside;
+    for (int lane = 0; lane < 4; ++lane) {
+      double four[4] = {1.0, 2.0, 3.0, 4.0};
+      four[lane] = outside;
+      int32_t rounded[4];
+      EXPECT_FALSE(RoundedFour(four, rounded)) << outside << " in lane " << lane;
+    }
   }
 }
 #endif
@@ -590,7 +604,7 @@ TEST(SoftNumbers, RoundedPairRoundsAsRoundedDoes) {
 // planes of every size up to the 32-bit limits, batches of any length (the last vector
 // part-filled), and the points where the integer arithmetic would fault.
 TEST(SoftNumbers, WideTexelsMatchOneByOne) {
-  if (!VectorTexels()) GTEST_SKIP() << "no wide path on this processor";
+  if (!WidePaths()) GTEST_SKIP() << "no wide path on this processor";
   std::mt19937 random(5);
   const auto any = [&](int64_t range) {
     return static_cast<int32_t>(static_cast<int64_t>(random() % (2 * range + 1)) - range);
@@ -676,7 +690,7 @@ TEST(SoftNumbers, SegmentStepsHoldAndTruncate) {
     EXPECT_EQ(out[2][3], 127 * 256 / 3); // 10837.33 truncated
     EXPECT_EQ(out[3][3], -(63 * 256) / 3);
   }
-  if (!VectorTexels()) return;
+  if (!WidePaths()) return;
   std::mt19937 random(8);
   for (int round = 0; round < 500; ++round) {
     std::vector<int32_t> len = {0}, us = {0}, vs = {0};
