@@ -94,7 +94,8 @@ int32_t PlaneTexels(const TexelPlane& plane, bool vector, int32_t n, const int32
 // end, which ends none): the first texel, its u held to 0..126 after a left end and 0..127
 // otherwise and its v to 0..127, and the 8.8 steps toward the end's texel held to 0..127,
 // truncated; the steps of a segment of length 0 are left unset. length[-1] and u[-1], v[-1]
-// are readable; `byLength` divides by 1..the longest length.
+// are readable, and all arrays have room for n rounded up to 8; `byLength` divides by
+// 1..the longest length.
 void SegmentSteps(bool vector, int32_t n, const int32_t* length, const int32_t* u,
                   const int32_t* v, const Divisor* byLength, int32_t* startU, int32_t* startV,
                   int32_t* stepU, int32_t* stepV);

@@ -91,8 +91,8 @@ TEST_F(Soft, CullingNearPlaneAndClipping) {
 // with products past 32 bits, against the projection done by hand.
 TEST_F(Soft, TrianglesOffTheViewAreDroppedToThePixel) {
   std::mt19937 random(3);
-  const auto any = [&](int32_t from, int32_t to) {
-    return from + static_cast<int32_t>(random() % static_cast<uint32_t>(to - from + 1));
+  const auto any = [&](int64_t from, int64_t to) {
+    return static_cast<int32_t>(from + static_cast<int64_t>(random() % (to - from + 1)));
   };
   const auto screen = [&](int32_t focal, int32_t v, int32_t z) {
     return static_cast<int32_t>(static_cast<uint32_t>(focal) * static_cast<uint32_t>(v)) / z;
@@ -666,9 +666,10 @@ TEST(SoftNumbers, SegmentStepsHoldAndTruncate) {
   std::vector<Divisor> byLength(65);
   for (int32_t k = 1; k <= 64; ++k) byLength[k] = Divisor(k);
   // Points from index 1; index 0 is the readable one before the first.
-  const auto steps = [&](bool vector, const std::vector<int32_t>& length,
-                         const std::vector<int32_t>& u, const std::vector<int32_t>& v) {
+  const auto steps = [&](bool vector, std::vector<int32_t> length, std::vector<int32_t> u,
+                         std::vector<int32_t> v) {
     const int32_t n = static_cast<int32_t>(length.size()) - 1;
+    for (auto* points : {&length, &u, &v}) points->resize(points->size() + 8, 0);
     std::vector<std::vector<int32_t>> out(4, std::vector<int32_t>(n + 9, 0));
     SegmentSteps(vector, n, length.data() + 1, u.data() + 1, v.data() + 1, byLength.data(),
                  out[0].data() + 1, out[1].data() + 1, out[2].data() + 1, out[3].data() + 1);
