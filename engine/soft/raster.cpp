@@ -524,13 +524,18 @@ void DrawSoftFace(G3DStuff& g, const SoftFace& f, uint8_t* bitmap) {
   const int32_t w = g.ViewWidth, h = g.ViewHeight;
   if ((x1 < 0 && x2 < 0 && x3 < 0) || (x1 > w && x2 > w && x3 > w) || y1 > h || y3 < 0 || y3 == y1)
     return;
-  const int64_t longSlope = (int64_t{x3} - x1) * 16384 / (int64_t{y3} - y1);
+  // x steps per row in 1/16384ths: below 2^47 over a 32-bit height, so the double quotient
+  // truncates exactly.
+  const auto slope = [](int64_t dx, int64_t dy) {
+    return static_cast<int64_t>(static_cast<double>(dx * 16384) / static_cast<double>(dy));
+  };
+  const int64_t longSlope = slope(int64_t{x3} - x1, int64_t{y3} - y1);
   if (y2 != y1 && y2 >= 0) {
-    const int64_t shortSlope = (int64_t{x1} - x2) * 16384 / (int64_t{y1} - y2);
+    const int64_t shortSlope = slope(int64_t{x1} - x2, int64_t{y1} - y2);
     s.Half(s, std::max(y1, 0), std::min<int32_t>(y2, h), x2, y2, shortSlope, x1, y1, longSlope);
   }
   if (y3 != y2 && y2 <= h) {
-    const int64_t shortSlope = (int64_t{x3} - x2) * 16384 / (int64_t{y3} - y2);
+    const int64_t shortSlope = slope(int64_t{x3} - x2, int64_t{y3} - y2);
     s.Half(s, std::max(y2, 0), std::min<int32_t>(y3, h), x2, y2, shortSlope, x1, y1, longSlope);
   }
 }
