@@ -104,6 +104,8 @@ __attribute__((target("avx2"))) int32_t TexelsEightWide(const TexelPlane& p, int
   const __m256i p1[3] = {_mm256_set1_epi32(p.P1[0]), _mm256_set1_epi32(p.P1[1]),
                          _mm256_set1_epi32(p.P1[2])};
   const __m256d d = _mm256_set1_pd(p.D), scale = _mm256_set1_pd(p.Scale);
+  const __m256 scaleSingle = _mm256_set1_ps(static_cast<float>(p.Scale));
+  const bool smallScale = p.Scale > -(1 << 23) && p.Scale < (1 << 23);
   const __m256i zero = _mm256_setzero_si256(), minusOne = _mm256_set1_epi32(-1),
                 lowest = _mm256_set1_epi32(INT32_MIN), top = _mm256_set1_epi32(127);
   const __m256i always = p.Scale == 0 ? minusOne : zero;
@@ -127,7 +129,17 @@ __attribute__((target("avx2"))) int32_t TexelsEightWide(const TexelPlane& p, int
     if (p.Scale == -1)
       failed = _mm256_or_si256(failed, _mm256_or_si256(_mm256_cmpeq_epi32(a, lowest),
                                                        _mm256_cmpeq_epi32(b, lowest)));
-    __m256i u = Quotients(a, scale), v = Quotients(b, scale);
+    __m256i u, v;
+    // Within 2^23 single floats hold every operand and their quotient truncates exactly in
+    // any rounding mode, eight to one division.
+    const __m256i large = _mm256_srli_epi32(
+        _mm256_or_si256(_mm256_abs_epi32(a), _mm256_abs_epi32(b)), 23);
+    if (smallScale && _mm256_testz_si256(large, large)) {
+      u = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(a), scaleSingle));
+      v = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(b), scaleSingle));
+    } else {
+      u = Quotients(a, scale), v = Quotients(b, scale);
+    }
     if (p.Flip) u = _mm256_sub_epi32(top, u), v = _mm256_sub_epi32(top, v);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(us + k), u);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs + k), v);

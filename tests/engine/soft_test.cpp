@@ -655,6 +655,21 @@ TEST(SoftNumbers, WideTexelsMatchOneByOne) {
   p.D = 256, p.Scale = -1, p.Nex = 0, p.Ney = 0, p.Nez = 1, p.P1[0] = INT32_MIN, p.P1[1] = 0;
   p.E1[0] = 0, p.E2[0] = 0, p.E2[1] = 1, p.E1[1] = 0, p.P1[2] = 0;
   agree(p, std::vector<int32_t>(9, 0), std::vector<int32_t>(9, 0), "lowest cross product");
+  // Texel numerators about 2^23, where the wide path changes how it divides, in every
+  // rounding mode: with depth 1 at the centre, u = v = -P1[0] / Scale.
+  p = TexelPlane{};
+  p.Nez = 1, p.D = 256, p.E2[1] = 1, p.E1[1] = -1;
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    for (const int32_t scale : {3, -7, 1 << 22, (1 << 23) - 1, 1 << 23, 16777215})
+      for (const int32_t numerator : {(1 << 23) - 1, 1 << 23, (1 << 23) + 1, 16777213, 16777215,
+                                      -((1 << 23) - 1), -(1 << 23), 2147483647}) {
+        p.P1[0] = -numerator, p.Scale = scale;
+        agree(p, std::vector<int32_t>(8, 0), std::vector<int32_t>(8, 0),
+              std::to_string(numerator) + " / " + std::to_string(scale));
+      }
+  }
+  std::fesetround(FE_TONEAREST);
   // Lanes past the batch never count as a failure (depth 0 at the second one).
   p.Nex = 1, p.Nez = 0, p.Scale = 3;
   agree(p, {5, 6, 7}, {1, 1, 1}, "past the batch");
