@@ -84,61 +84,69 @@ void SdlSurface::FillBars(SDL_Surface* pixels, const SDL_Rect& t) {
     if (bar.w > 0 && bar.h > 0) SDL_FillRect(pixels, &bar, SDL_MapRGB(pixels->format, 0, 0, 0));
 }
 
+// Whether this frame, shown at t in a window of w x h, is what the window shows already;
+// otherwise it is kept as what the window is about to show.
+bool SdlSurface::AlreadyShown(const IndexedFrame& f, const SDL_Rect& t, int w, int h) {
+  const size_t rowBytes = static_cast<size_t>(f.Width), palette = rowBytes * f.Height;
+  const auto row = [&](int32_t y) { return f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch; };
+  bool same = !Stale && Shown.size() == palette + 768 && ShownW == w && ShownH == h &&
+              ShownTarget.x == t.x && ShownTarget.y == t.y && ShownTarget.w == t.w &&
+              ShownTarget.h == t.h && std::memcmp(&Shown[palette], f.Palette, 768) == 0;
+  for (int32_t y = 0; same && y < f.Height; ++y)
+    same = std::memcmp(&Shown[rowBytes * y], row(y), rowBytes) == 0;
+  if (same) return true;
+  Shown.resize(palette + 768);
+  for (int32_t y = 0; y < f.Height; ++y) std::memcpy(&Shown[rowBytes * y], row(y), rowBytes);
+  std::memcpy(&Shown[palette], f.Palette, 768);
+  ShownTarget = t;
+  ShownW = w, ShownH = h;
+  Stale = false;
+  return false;
+}
+
+void SdlSurface::ShowIndexedInWindow(const IndexedFrame& f) {
+  SDL_Surface* pixels = WindowPixels();
+  if (!pixels) return;
+  SDL_Rect t{f.X, f.Y, f.Width, f.Height};
+  if (f.Stretch && f.W > 0 && f.H > 0) t = SDL_Rect{f.X, f.Y, f.W, f.H};
+  t = Target(pixels, t);
+  if (t.w <= 0 || t.h <= 0 || AlreadyShown(f, t, pixels->w, pixels->h)) return;
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = SDL_MapRGB(pixels->format, f.Palette[i], f.Palette[256 + i], f.Palette[512 + i]);
+  if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) {
+    Stale = true; // nothing was drawn
+    return;
+  }
+  FillBars(pixels, t);
+  // Nearest pixels: each window column and row takes the frame's pixel it falls in.
+  const int x0 = std::max(t.x, 0), x1 = std::min(t.x + t.w, pixels->w);
+  const int y0 = std::max(t.y, 0), y1 = std::min(t.y + t.h, pixels->h);
+  Columns.resize(static_cast<size_t>(std::max(x1 - x0, 0)));
+  for (int x = x0; x < x1; ++x)
+    Columns[x - x0] = static_cast<int32_t>(int64_t{x - t.x} * f.Width / t.w);
+  auto* base = static_cast<uint8_t*>(pixels->pixels);
+  int32_t lastRow = -1;
+  for (int y = y0; y < y1; ++y) {
+    auto* out = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(y) * pixels->pitch) + x0;
+    const auto row = static_cast<int32_t>(int64_t{y - t.y} * f.Height / t.h);
+    if (row == lastRow) {
+      std::memcpy(out, reinterpret_cast<uint8_t*>(out) - pixels->pitch,
+                  static_cast<size_t>(x1 - x0) * 4);
+      continue;
+    }
+    lastRow = row;
+    const uint8_t* in = f.Pixels + static_cast<std::ptrdiff_t>(row) * f.Pitch;
+    for (int x = 0; x < x1 - x0; ++x) out[x] = colours[in[Columns[x]]];
+  }
+  if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+  SDL_UpdateWindowSurface(Win);
+}
+
 void SdlSurface::PresentIndexed(const IndexedFrame& f) {
   if (!f.Pixels || !f.Palette || f.Width <= 0 || f.Height <= 0) return;
   if (!Render) {
-    SDL_Surface* pixels = WindowPixels();
-    if (!pixels) return;
-    SDL_Rect t{f.X, f.Y, f.Width, f.Height};
-    if (f.Stretch && f.W > 0 && f.H > 0) t = SDL_Rect{f.X, f.Y, f.W, f.H};
-    t = Target(pixels, t);
-    if (t.w <= 0 || t.h <= 0) return;
-    // The same picture in the same place is on the window already.
-    const size_t rowBytes = static_cast<size_t>(f.Width);
-    const size_t size = rowBytes * f.Height + 768;
-    bool same = !Stale && Shown.size() == size && ShownW == pixels->w && ShownH == pixels->h &&
-                ShownTarget.x == t.x && ShownTarget.y == t.y && ShownTarget.w == t.w &&
-                ShownTarget.h == t.h && std::memcmp(&Shown[rowBytes * f.Height], f.Palette, 768) == 0;
-    for (int32_t y = 0; same && y < f.Height; ++y)
-      same = std::memcmp(&Shown[rowBytes * y], f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch,
-                         rowBytes) == 0;
-    if (same) return;
-    Shown.resize(size);
-    for (int32_t y = 0; y < f.Height; ++y)
-      std::memcpy(&Shown[rowBytes * y], f.Pixels + static_cast<std::ptrdiff_t>(y) * f.Pitch,
-                  rowBytes);
-    std::memcpy(&Shown[rowBytes * f.Height], f.Palette, 768);
-    ShownTarget = t;
-    ShownW = pixels->w, ShownH = pixels->h;
-    Stale = false;
-
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i)
-      colours[i] = SDL_MapRGB(pixels->format, f.Palette[i], f.Palette[256 + i], f.Palette[512 + i]);
-    if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) return;
-    FillBars(pixels, t);
-    // Nearest pixels: each window column and row takes the frame's pixel it falls in.
-    const int x0 = std::max(t.x, 0), x1 = std::min(t.x + t.w, pixels->w);
-    const int y0 = std::max(t.y, 0), y1 = std::min(t.y + t.h, pixels->h);
-    Columns.resize(static_cast<size_t>(std::max(x1 - x0, 0)));
-    for (int x = x0; x < x1; ++x)
-      Columns[x - x0] = static_cast<int32_t>(int64_t{x - t.x} * f.Width / t.w);
-    auto* base = static_cast<uint8_t*>(pixels->pixels);
-    int32_t lastRow = -1;
-    for (int y = y0; y < y1; ++y) {
-      auto* out = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(y) * pixels->pitch) + x0;
-      const auto row = static_cast<int32_t>(int64_t{y - t.y} * f.Height / t.h);
-      if (row == lastRow) {
-        std::memcpy(out, reinterpret_cast<uint8_t*>(out) - pixels->pitch,
-                    static_cast<size_t>(x1 - x0) * 4);
-        continue;
-      }
-      lastRow = row;
-      const uint8_t* in = f.Pixels + static_cast<std::ptrdiff_t>(row) * f.Pitch;
-      for (int x = 0; x < x1 - x0; ++x) out[x] = colours[in[Columns[x]]];
-    }
-    if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
-    SDL_UpdateWindowSurface(Win);
+    ShowIndexedInWindow(f);
     return;
   }
   if (!Frame || FrameWidth != f.Width || FrameHeight != f.Height) {

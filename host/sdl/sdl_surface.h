@@ -44,6 +44,9 @@ private:
   // Black round the target rectangle; pixels locked.
   static void FillBars(SDL_Surface* pixels, const SDL_Rect& target);
   static int OnWindowEvent(void* self, SDL_Event* e);
+  // The window's-pixels way of PresentIndexed.
+  void ShowIndexedInWindow(const IndexedFrame& f);
+  bool AlreadyShown(const IndexedFrame& f, const SDL_Rect& target, int width, int height);
   void ScaleSmoothly(const RgbFrame& f, SDL_Surface* pixels, const SDL_Rect& target);
 
   SDL_Window* Win;
