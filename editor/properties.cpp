@@ -15,6 +15,7 @@
 #include "media/host.h"
 #include "media/input.h"
 #include "media/numbers.h"
+#include "world/collision.h"
 #include "world/sentries.h"
 
 EditorPromptOps PromptOps;
@@ -210,7 +211,7 @@ std::vector<std::string> CheckLevel() {
     problems.push_back("The start " + at(Level.StartX, Level.StartY, Level.StartZ) +
                        " is not on the grid.");
   } else {
-    const BlocStuff& b = Level.Blocs[GetCell(Level, Level.StartX, Level.StartY, Level.StartZ)];
+    const BlocStuff& b = BlocAt(GetCell(Level, Level.StartX, Level.StartY, Level.StartZ));
     if (!b.Empty && b.Collision && !b.Ladder)
       problems.push_back("The start " + at(Level.StartX, Level.StartY, Level.StartZ) +
                          " is inside a solid cell (" + b.Name + ").");
