@@ -5,6 +5,31 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "media/files.h"
+
+namespace {
+
+// What a music file holds, by its first bytes: MIDI ("MThd", or "RIFF" with "RMID"), or
+// anything else. None when it cannot be read as a regular file: a named pipe would hold
+// the loader in open() for ever.
+enum class Content { None, Midi, Other };
+
+Content ContentOf(const std::string& path) {
+  int64_t size = 0;
+  const FileHandle file = OpenForRead(path, size);
+  if (file == NoFile) return Content::None;
+  char head[12] = {};
+  const int64_t got = ReadAt(file, 0, head, sizeof head);
+  CloseFile(file);
+  if (got >= 4 && std::memcmp(head, "MThd", 4) == 0) return Content::Midi;
+  if (got >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMID", 4) == 0)
+    return Content::Midi;
+  return Content::Other;
+}
+
+} // namespace
 
 SdlMusicDevice::SdlMusicDevice() {
   int rate = 0, channels = 0;
@@ -29,7 +54,17 @@ bool SdlMusicDevice::Load(const std::string& path) {
   if (!Open) return false;
   Free();
   Volume = 100;
-  Music = Mix_LoadMUS(path.c_str());
+  const Content content = ContentOf(path);
+  if (content == Content::None) return false;
+  if (content == Content::Midi) {
+    // MIDI goes to the MIDI player whatever the name says. Under a module's name it would
+    // reach the module player's own MIDI reader, which a damaged file leaves locked: every
+    // later load of MIDI there would then wait for ever.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    Music = file ? Mix_LoadMUSType_RW(file, MUS_MID, SDL_TRUE) : nullptr;
+  } else {
+    Music = Mix_LoadMUS(path.c_str());
+  }
   return Music != nullptr;
 }
 

@@ -1,8 +1,13 @@
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <vector>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,10 @@ int Loudest(const std::string& file, uintmax_t from, uintmax_t to) {
        at + 2 <= to && in.read(reinterpret_cast<char*>(&sample), 2); at += 2)
     loudest = std::max(loudest, std::abs(int{sample}));
   return loudest;
+}
+
+void WriteBytes(const std::string& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
 }
 
 } // namespace
@@ -86,4 +95,43 @@ TEST(SdlMusic, TheSwitchSilencesAndRestoresEveryKindOnTheOutput) {
     SetSoundDevice(nullptr);
   }
   SetContentRoot(".");
+}
+
+// MIDI is played as MIDI whatever the name says. A damaged MIDI file under a module's name
+// once locked the module player's MIDI reader, and the next such load waited for ever; a
+// named pipe held the load in open(). Any of these stalls the program, so a watchdog ends
+// the test instead of letting it hang.
+TEST(SdlMusic, MidiUnderAModuleNameLoadsAsMidiAndNothingStallsALoad) {
+  TempDir dir;
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  HeadlessHost host;
+  SdlSoundDevice sound;
+  ASSERT_TRUE(sound.Opened());
+  SdlMusicDevice music;
+  ASSERT_TRUE(music.Opened());
+
+  std::ifstream tune(std::string(VORLIN_DATA_DIR) + "/MUSIC/MORNING.MID", std::ios::binary);
+  WriteBytes(dir / "MORNING.XM", std::string(std::istreambuf_iterator<char>(tune), {}));
+  // A track that claims 2 GB after a short header.
+  WriteBytes(dir / "DAMAGED.XM",
+             std::string("MThd\0\0\0\6\0\0\0\1\0`MTrk\x7f\xff\xff\xff\0\x90<@", 26));
+  ASSERT_EQ(mkfifo((dir / "PIPE.MID").c_str(), 0600), 0);
+
+  auto loads = std::async(std::launch::async, [&] {
+    std::vector<bool> loaded;
+    for (const char* name : {"DAMAGED.XM", "DAMAGED.XM", "MORNING.XM", "PIPE.MID", "MORNING.XM"})
+      loaded.push_back(music.Load(dir / name));
+    return loaded;
+  });
+  if (loads.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "a music load is still waiting after a minute";
+    std::_Exit(1); // the stalled load cannot be undone
+  }
+  const std::vector<bool> loaded = loads.get();
+  // The damaged file may load or not; only the loads after it matter.
+  EXPECT_TRUE(loaded[2]);
+  EXPECT_FALSE(loaded[3]);
+  EXPECT_TRUE(loaded[4]);
+  EXPECT_TRUE(music.Play(false));
+  music.Free();
 }
