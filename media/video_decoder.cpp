@@ -60,19 +60,34 @@ struct VideoDecoder::Stuff {
   ~Stuff() {
     sws_freeContext(Scale);
     swr_free(&Resample);
+    av_channel_layout_uninit(&InLayout);
     av_frame_free(&Frame);
     av_packet_free(&Packet);
     avformat_close_input(&Format);
   }
 
-  bool OpenResampler() {
+  // What the resampler takes in. A stream may change its sound's format between frames
+  // (a damaged file does): the resampler follows each frame's own.
+  AVChannelLayout InLayout{};
+  int InFormat = AV_SAMPLE_FMT_NONE, InRate = 0;
+  bool SoundOut = false; // the file's sound is wanted and could be converted at the start
+
+  // Not const: this FFmpeg takes the input layout by a plain pointer.
+  bool OpenResampler(AVChannelLayout& layout, int format, int rate) {
     AVChannelLayout out;
     av_channel_layout_default(&out, Channels);
-    const int rc =
-        swr_alloc_set_opts2(&Resample, &out, AV_SAMPLE_FMT_S16, Rate, &Audio.Context->ch_layout,
-                            Audio.Context->sample_fmt, Audio.Context->sample_rate, 0, nullptr);
+    const int rc = swr_alloc_set_opts2(&Resample, &out, AV_SAMPLE_FMT_S16, Rate, &layout,
+                                       static_cast<AVSampleFormat>(format), rate, 0, nullptr);
     av_channel_layout_uninit(&out);
-    return rc >= 0 && swr_init(Resample) >= 0;
+    av_channel_layout_uninit(&InLayout);
+    if (rc < 0 || swr_init(Resample) < 0 || av_channel_layout_copy(&InLayout, &layout) < 0) {
+      swr_free(&Resample);
+      InFormat = AV_SAMPLE_FMT_NONE;
+      return false;
+    }
+    InFormat = format;
+    InRate = rate;
+    return true;
   }
 
   void TakePicture() {
@@ -103,7 +118,11 @@ struct VideoDecoder::Stuff {
   }
 
   void TakeSamples() {
-    if (!Resample) return;
+    if (!SoundOut || Frame->nb_samples <= 0) return;
+    if (!Resample || Frame->format != InFormat || Frame->sample_rate != InRate ||
+        av_channel_layout_compare(&Frame->ch_layout, &InLayout) != 0) {
+      if (!OpenResampler(Frame->ch_layout, Frame->format, Frame->sample_rate)) return;
+    }
     const int room = swr_get_out_samples(Resample, Frame->nb_samples);
     if (room <= 0) return;
     const size_t at = Sound.size();
@@ -164,9 +183,10 @@ bool VideoDecoder::Open(const std::string& path, int32_t rate, int32_t channels)
   if (rate > 0 && channels >= 1 && channels <= 2 && P->Audio.Open(P->Format, AVMEDIA_TYPE_AUDIO)) {
     P->Rate = rate;
     P->Channels = channels;
-    if (!P->OpenResampler()) swr_free(&P->Resample);
+    AVCodecContext* a = P->Audio.Context;
+    P->SoundOut = P->OpenResampler(a->ch_layout, a->sample_fmt, a->sample_rate);
   }
-  if (!P->Video.Context && !P->Resample) {
+  if (!P->Video.Context && !P->SoundOut) {
     P.reset();
     return false;
   }
@@ -178,7 +198,7 @@ bool VideoDecoder::HasPictures() const {
 }
 
 bool VideoDecoder::HasSound() const {
-  return P && P->Resample;
+  return P && P->SoundOut;
 }
 
 bool VideoDecoder::NextFrame(VideoFrame& frame) {
