@@ -58,8 +58,9 @@ void PollClipMusic() {
   if (ClipOps.Poll) ClipOps.Poll();
 }
 
-int32_t CentreOf(int32_t cell) {
-  return cell * CellSize + CellSize / 2;
+// In doubles: a level file may put its start or exit at any cell number, far off the grid.
+float CentreOf(int32_t cell) {
+  return static_cast<float>(static_cast<double>(cell) * CellSize + CellSize / 2);
 }
 
 // The last index of 0..count-1 whose name equals text; -1 when none does.
@@ -122,9 +123,9 @@ bool NewGrid(int32_t sizeX, int32_t sizeY, int32_t sizeZ) {
 }
 
 void PlaceCursor(int32_t x, int32_t y, int32_t z) {
-  TargetX = EditorCamera.X = static_cast<float>(CentreOf(x));
-  TargetY = EditorCamera.Y = static_cast<float>(CentreOf(y));
-  TargetZ = EditorCamera.Z = static_cast<float>(CentreOf(z));
+  TargetX = EditorCamera.X = CentreOf(x);
+  TargetY = EditorCamera.Y = CentreOf(y);
+  TargetZ = EditorCamera.Z = CentreOf(z);
 }
 
 void ActivateEditor() {
