@@ -169,8 +169,11 @@ void DrawLevelView() {
   int32_t p[3];
   PositionCell(p);
   AddMarker(EditorMarkers.Select, p[0], p[1], p[2], 0);
+  // Turned as the game turns the hero at the start: by the angle within one turn, which
+  // also keeps a file's extreme angle from overflowing when negated.
   if (w.Holds(Level.StartX, Level.StartY, Level.StartZ))
-    AddMarker(EditorMarkers.Start, Level.StartX, Level.StartY, Level.StartZ, -Level.StartAngle);
+    AddMarker(EditorMarkers.Start, Level.StartX, Level.StartY, Level.StartZ,
+              -(Level.StartAngle % 32768));
   if (PointA.X != FreeSlot && w.Holds(PointA.X, PointA.Y, PointA.Z))
     AddMarker(EditorMarkers.PointA, PointA.X, PointA.Y, PointA.Z, 0);
   if (PointB.X != FreeSlot && w.Holds(PointB.X, PointB.Y, PointB.Z))
