@@ -38,7 +38,7 @@ extern int32_t MouseX, MouseY, PrevMouseX, PrevMouseY; // over the form, client 
 extern bool LeftDown, RightDown;
 extern bool Stretching;      // the hidden "&Stretching" item's check mark
 extern bool ForceLowRes;     // "&Force low resolution" checked
-extern LevelStuff UndoWorld; // one snapshot of the level's three cell arrays
+extern LevelStuff UndoWorld; // the level's three cell arrays as the last undo step left them
 extern LevelStuff ClipboardWorld;
 extern CellPoint ClipboardMin, ClipboardMax;
 extern bool ClipboardValid;
@@ -90,6 +90,8 @@ struct EditorFormOps {
   std::function<void(const EditorStatus&)> ShowStatus;
   // The loading screen, before the first activation has completed.
   std::function<void()> ShowLoading;
+  // A line on the status line: why a command did nothing, what a command did.
+  std::function<void(const std::string&)> SayStatus;
 };
 extern EditorFormOps FormOps;
 
@@ -190,19 +192,27 @@ void PlaceCursor(int32_t x, int32_t y, int32_t z);
 // puts the cursor on the start and refills the boxes. A file that cannot be read is
 // reported by the reader and changes nothing. True when it was read.
 bool OpenLevelFile(const std::string& path);
-// Save as after the dialog: writes the level. A failure is reported; false then.
+// Save and Save as: writes the level as built to path (".lev" added when the name has no
+// extension), the versions before kept as .bak, .bak2 and .bak3, and the level's script
+// beside it when the name is new. A failure is reported; false then.
 bool SaveLevelFile(const std::string& path);
+// The name a level is saved under: ".lev" added when the file name has no extension.
+std::string WithLevelExtension(const std::string& path);
+struct LevelFile;
+// What a file of the level as built holds: the bank it was opened with, every event at the
+// start of its script.
+LevelFile BuiltLevelFile();
+// The bank name the opened level's file gave, written back when it is saved.
+extern std::string LevelBankName;
+// The script the level's clips and behaviours were read from; "" when none.
+extern std::string LevelScriptFile;
 // The folder the file dialogs start in: the content's "Level" folder when it can be
 // written, else the user's data folder for levels.
 std::string LevelFolder();
 
-// Save on Ctrl+S: the level written atomically over path, the file there before kept as
-// path + ".bak". A failure is reported; false then.
-bool SaveLevelFileKeepingBackup(const std::string& path);
-
-// The undo snapshot: SaveUndo starts an edit (see Undo and redo below); RestoreUndo undoes.
-void SaveUndo();
-void RestoreUndo();
+// The last line said on the status line, and saying one.
+extern std::string StatusLine;
+void SayOnStatusLine(const std::string& text);
 
 // "&Enabled" / "&Disabled" under "&Texturing": the standard bank in high or low detail.
 void SetTexturing(bool on);
@@ -235,16 +245,30 @@ std::optional<int32_t> AskNumber(const std::string& title, const std::string& te
                                  const char* notNumberMessage = NotANumberText);
 
 // --- Undo and redo ---
-// Every edit runs between two snapshots: SaveUndo closes the edit in progress (one step of
-// the history when it changed anything) and starts the next from the level as it is now.
-// Steps hold only what changed: cells, light and stretch, and the level's other fields
-// (start, exit, triggers, events, description, author, sentries, seed, sky, fog).
+// Every edit is a command (editor/commands.h) that runs between BeginEdit and EndEdit: the
+// level as it was before is the step's start, and what the command changed becomes one step
+// of the history, named after the command. Steps hold only what changed: cells, light and
+// stretch, and the level's other fields (start, exit, triggers, events, description, author,
+// sentries, seed, sky, fog). The view's world takes each change at once.
 
+// Starts an edit named name. owner, when given, is a command held down: while its step is
+// the one in progress the edit adds to it, so one press is one step.
+void BeginEdit(const std::string& name, const void* owner = nullptr);
+// Ends the edit: one step when it changed anything. keepOpen: a held command's step goes on
+// (its changes so far already show in the view).
+void EndEdit(bool keepOpen = false);
+// Whether the step in progress is the held command's.
+bool EditOpenFor(const void* owner);
+// Ends the step in progress, if any (a key let go, another press of it).
+void FinishEdit();
 // Undo: the edit in progress back to its snapshot, else the last step. False when there
 // was nothing to undo.
 bool UndoEdit();
 // Redo: the last step undone, unless an edit has been made since. False when none.
 bool RedoEdit();
+// The names of the step Undo and Redo would take back or make again; "" when none.
+std::string UndoName();
+std::string RedoName();
 // A step of its own even when nothing changed (the key P).
 void MarkUndoCheckpoint();
 // Forgets every step; the level as it is becomes the snapshot and the saved state.
@@ -308,8 +332,9 @@ void SetFogColour(uint8_t red, uint8_t green, uint8_t blue);
 // SetNMEPosClick: sentry item + 1 onto the target cell, facing against the cursor.
 void PlaceSentry(int32_t item);
 
-// What a level builder should know before saving or playing: one line a problem.
-std::vector<std::string> CheckLevel();
+// What a level builder should know before saving or playing: one line a problem. start,
+// when given, is the cell a test play starts the hero in, checked in place of the level's.
+std::vector<std::string> CheckLevel(const int32_t* start = nullptr);
 // The level as it is with the start moved to the target cell, written to path for a test
 // play, with the script of the level's file beside it. False when it could not be written.
 bool WriteTestPlayCopy(const std::string& path);
@@ -346,3 +371,21 @@ void PositionCell(int32_t cell[3]);
 
 // The editor's state as at program start, for a second editor in one process (tests).
 void ResetEditorState();
+
+// --- The view's world (editor/view_world.cpp) ---
+// The level view runs the level's scripts on a world of its own: the level as built (the
+// world record Level) is never stepped, so what is saved is what was built.
+
+// The running parts of the world the view animates: cells, events, movers, holes,
+// animations and the timer.
+extern LevelStuff ViewWorld;
+// "&Animate the level": the view runs the scripts; off, it shows the level as built.
+extern bool AnimateLevel;
+// The view's world made the level as built again, every script from its first line.
+void RestartViewWorld();
+// Events the level's edits changed start again in the view.
+void SyncViewEvents();
+// Runs f with the view's world in the world record (stepping, drawing, a cut-scene).
+void InViewWorld(const std::function<void()>& f);
+// Turns the animation on or off; either way the view starts again from the level as built.
+void SetAnimateLevel(bool on);

@@ -31,6 +31,59 @@ std::string UserLevelFolder() {
 
 } // namespace
 
+std::string LevelBankName = EditorBankName;
+std::string LevelScriptFile;
+
+LevelFile BuiltLevelFile() {
+  LevelFile file = LevelFileOf(Level);
+  file.Bank = LevelBankName;
+  for (EventStuff& e : file.Events) e.Pc = 0, e.StepTick = 0, e.MoveState = 0;
+  return file;
+}
+
+namespace {
+
+// The versions before: name.bak is the last, .bak2 and .bak3 the two before it. The oldest
+// goes; the current file becomes name.bak. False, with nothing lost, when a step fails.
+bool KeepBackups(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(name, ec)) return true;
+  const std::string bak[3] = {name + ".bak", name + ".bak2", name + ".bak3"};
+  for (int i = 2; i > 0; --i) {
+    if (!fs::exists(bak[i - 1], ec)) continue;
+    fs::rename(bak[i - 1], bak[i], ec);
+    if (ec) return false;
+  }
+  std::vector<uint8_t> previous;
+  return ReadWholeFile(name, previous) &&
+         WriteFileAtomic(bak[0], previous.data(), static_cast<int64_t>(previous.size()));
+}
+
+// Writes bytes over name, the versions before kept; the file is left alone when it already
+// holds them. Reports a failure.
+bool WriteKeepingBackups(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> current;
+  if (ReadWholeFile(name, current) && current == bytes) return true;
+  if (!KeepBackups(name)) {
+    GetHost().ShowMessage("The previous version of " + name + " could not be kept, so " + name +
+                          " was not written.");
+    return false;
+  }
+  if (!WriteFileAtomic(name, bytes.data(), static_cast<int64_t>(bytes.size()))) {
+    GetHost().ShowMessage(name + " could not be written.");
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+std::string WithLevelExtension(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return name.find('.') == std::string::npos || name.back() == '.' ? path + ".lev" : path;
+}
+
 bool OpenLevelFile(const std::string& path) {
   // The undo copy takes the file's cells too; it is read first so that a file that fails
   // leaves both the level and its snapshot as they were.
@@ -41,6 +94,11 @@ bool OpenLevelFile(const std::string& path) {
   }
   if (!ReadLevel(path, "High", MainView)) return false;
   LevelFileName = path;
+  LevelBankName = undo.Bank;
+  LevelScriptFile = MatchFileNoCase(ScriptFileName(path));
+  if (!std::filesystem::exists(LevelScriptFile)) LevelScriptFile.clear();
+  // The level as built has every event at the start of its script, as the game starts it.
+  for (EventStuff& e : Level.Events) e.Pc = 0, e.StepTick = 0, e.MoveState = 0;
   if (AllocateGrid(UndoWorld, undo.SizeX, undo.SizeY, undo.SizeZ)) {
     UndoWorld.Cells = std::move(undo.Cells);
     UndoWorld.Light = std::move(undo.Light);
@@ -53,32 +111,29 @@ bool OpenLevelFile(const std::string& path) {
   InitEventBox();
   InitNMEList();
   InitSkyMenu();
+  RestartViewWorld();
   ClearUndoHistory();
   ResetFrameClock();
   return true;
 }
 
-bool SaveLevelFile(const std::string& path) {
-  if (!WriteLevel(path, Level)) {
-    GetHost().ShowMessage("The level could not be saved as " + path + ".");
-    return false;
+bool SaveLevelFile(const std::string& chosen) {
+  const std::string path = WithLevelExtension(chosen);
+  FinishEdit();
+  if (!WriteKeepingBackups(path, SerializeLevelFile(BuiltLevelFile()))) return false;
+  // The level's clips and events need its script: it goes beside the new name too.
+  const std::string script = ScriptFileName(path);
+  if (!LevelScriptFile.empty() && MatchFileNoCase(script) != LevelScriptFile) {
+    std::vector<uint8_t> text;
+    if (!ReadWholeFile(LevelScriptFile, text))
+      GetHost().ShowMessage("The level was saved as " + path + ", but its script " +
+                            LevelScriptFile + " could not be read to go beside it.");
+    else if (WriteKeepingBackups(script, text))
+      LevelScriptFile = script;
   }
   LevelFileName = path;
   MarkLevelSaved();
   return true;
-}
-
-bool SaveLevelFileKeepingBackup(const std::string& path) {
-  std::vector<uint8_t> previous;
-  if (ReadWholeFile(path, previous)) {
-    const std::string backup = path + ".bak";
-    if (!WriteFileAtomic(backup, previous.data(), static_cast<int64_t>(previous.size()))) {
-      GetHost().ShowMessage("The previous file could not be kept as " + backup +
-                            "; the level was not saved.");
-      return false;
-    }
-  }
-  return SaveLevelFile(path);
 }
 
 std::string LevelFolder() {

@@ -4,6 +4,7 @@
 
 #include "content/bank.h"
 #include "content/level_file.h"
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "media/content_path.h"
 #include "media/frame_clock.h"
@@ -46,13 +47,16 @@ EditorLayout Layout;
 EditorClipOps ClipOps;
 bool MainViewFirst = false;
 bool PreviewShownFirst = false;
+std::string StatusLine;
 
 namespace {
 
-// Visibility of the clip and event boxes in the last frame: they take a selection only
-// when they become visible.
-bool ClipBoxShown = false;
-bool EventBoxShown = false;
+// The trigger and event the clip and event boxes showed in the last frame: they take a
+// selection when they come to show another one.
+int32_t ClipBoxShown = -1;
+int32_t EventBoxShown = -1;
+// The command held down whose keys ran in the last poll, and the frame of that poll.
+const EditorCommand* HeldCommand = nullptr;
 
 void PollClipMusic() {
   if (ClipOps.Poll) ClipOps.Poll();
@@ -137,6 +141,8 @@ void ActivateEditor() {
   SeedRandomFromClock();
   ForgetBank();
   LevelFileName.clear();
+  LevelScriptFile.clear();
+  LevelBankName = EditorBankName;
   ProgramFolder = ContentRoot();
 
   OpenSound();
@@ -161,8 +167,6 @@ void ActivateEditor() {
   AllocateGrid(UndoWorld, 100, 100, 100);
   FillNewGrid(Level);
   RecountLingots(Level);
-  // The snapshot starts as the new level, so an undo before any edit changes nothing.
-  SaveUndo();
 
   Level.MoverLast = -1;
   Level.HoleLast = -1;
@@ -198,6 +202,7 @@ void ActivateEditor() {
   LeftDown = RightDown = false;
   Stretching = false;
 
+  RestartViewWorld();
   ClearUndoHistory();
   Activated = true;
   InputSuspended = false;
@@ -216,7 +221,10 @@ void ResetEditorState() {
   PointA = PointB = CellPoint{};
   ClipboardValid = false;
   ForceLowRes = false;
-  ClipBoxShown = EventBoxShown = false;
+  ClipBoxShown = EventBoxShown = -1;
+  HeldCommand = nullptr;
+  StatusLine.clear();
+  AnimateLevel = true;
   Lists = EditorLists{};
   Layout = EditorLayout{};
   MouseX = MouseY = PrevMouseX = PrevMouseY = 0;
@@ -248,7 +256,8 @@ void EditorFrame() {
     GlideCursor();
     DrawLevelView();
   } else if (ClipPlaying && !VideoPlaying && ClipOps.CutScene) {
-    ClipOps.CutScene();
+    // A cut-scene steps the world too: the view's, never the level as built.
+    InViewWorld(ClipOps.CutScene);
   }
   const FormRect& panel = Layout.LevelView;
   const int32_t left = -(MainView.Width - panel.Width) / 2;
@@ -293,30 +302,30 @@ int32_t ResizeEditor(int32_t clientWidth, int32_t clientHeight) {
 
 // --- Keys ---
 
-void EditorKeyDown(int key) {
+void SayOnStatusLine(const std::string& text) {
+  StatusLine = text;
+  if (FormOps.SayStatus) FormOps.SayStatus(text);
+}
+
+namespace {
+
+bool CtrlAllows(const EditorCommand& c, int key, bool control) {
   // A letter with Ctrl is a menu's shortcut, not the editing key.
+  if (control && key >= 'A' && key <= 'Z') return false;
+  return c.Ctrl == CtrlRule::Any || (c.Ctrl == CtrlRule::With) == control;
+}
+
+} // namespace
+
+void EditorKeyDown(int key) {
   if (key >= 'A' && key <= 'Z' && Keys.Down[VK_CONTROL]) return;
   if (key == 'P') {
     MarkUndoCheckpoint();
     return;
   }
-  switch (key) {
-  case VK_SPACE:
-  case VK_BACK:
-  case VK_DELETE:
-  case 'D':
-  case 'X':
-  case 'S':
-  case 'A':
-  case 'E':
-  case 'I':
-  case VK_END:
-  case VK_HOME:
-    SaveUndo();
-    break;
-  default:
-    break;
-  }
+  // Another press of an editing key is another step.
+  for (const EditorCommand& c : EditorCommands())
+    if (c.Edits && (c.Keys[0] == key || c.Keys[1] == key) && EditOpenFor(&c)) FinishEdit();
 }
 
 void KeyAction(int key, bool control) {
@@ -359,37 +368,6 @@ void KeyAction(int key, bool control) {
   case VK_SUBTRACT:
     ZoomTarget = std::min(ZoomTarget + 512, float(MaxZoom));
     break;
-  case VK_SPACE:
-    PutObject();
-    break;
-  case VK_BACK:
-  case VK_DELETE:
-    DeleteCell();
-    break;
-  case 'D':
-    PutStartPoint();
-    break;
-  case 'X':
-    PutExitPoint();
-    break;
-  case 'S':
-    PutClipSpot();
-    break;
-  case 'I':
-    PutEvent();
-    break;
-  case 'A':
-    DarkenCell();
-    break;
-  case 'E':
-    BrightenCell();
-    break;
-  case VK_END:
-    StretchDown();
-    break;
-  case VK_HOME:
-    StretchUp();
-    break;
   default:
     break;
   }
@@ -397,26 +375,27 @@ void KeyAction(int key, bool control) {
 
 void PollEditorKeys() {
   const HostWindow* w = EditorWindow;
-  // Both directions of a pair are read before either acts, as one poll of the keys.
-  const bool up = KeyDown(w, VK_UP), down = KeyDown(w, VK_DOWN);
-  if (up) KeyAction(VK_UP, false);
-  if (down) KeyAction(VK_DOWN, false);
   const bool control = KeyDown(w, VK_CONTROL);
-  for (int key : {int('B'), int('H')})
-    if (KeyDown(w, key) && !control) KeyAction(key, false);
-  const bool right = KeyDown(w, VK_RIGHT), left = KeyDown(w, VK_LEFT);
-  if (right && !control) KeyAction(VK_RIGHT, false);
-  if (left && !control) KeyAction(VK_LEFT, false);
-  if (right && control) KeyAction(VK_RIGHT, true);
-  if (left && control) KeyAction(VK_LEFT, true);
-  for (int key : {int(VK_PRIOR), int(VK_NEXT), int(VK_ADD), int(VK_SUBTRACT), int(VK_SPACE)})
-    if (KeyDown(w, key)) KeyAction(key, false);
-  const bool back = KeyDown(w, VK_BACK), del = KeyDown(w, VK_DELETE);
-  if (back || del) KeyAction(VK_DELETE, false);
-  for (int key :
-       {int('D'), int('X'), int('S'), int('I'), int('A'), int('E'), int(VK_END), int(VK_HOME)})
-    // Ctrl+X, Ctrl+S ... are the menu's: the letter does not also edit the level.
-    if (KeyDown(w, key) && !(control && key >= 'A' && key <= 'Z')) KeyAction(key, false);
+  const EditorCommand* held = nullptr;
+  // Each key is asked once a poll: asking takes away its "pressed since", and two commands
+  // share the arrows (with and without Ctrl).
+  int8_t read[256];
+  std::fill(std::begin(read), std::end(read), int8_t(-1));
+  auto down = [&](int key) {
+    if (key <= 0 || key > 255) return false;
+    if (read[key] < 0) read[key] = KeyDown(w, key) ? 1 : 0;
+    return read[key] == 1;
+  };
+  for (const EditorCommand& c : EditorCommands()) {
+    if (!c.Keys[0]) continue;
+    const bool first = down(c.Keys[0]), second = down(c.Keys[1]);
+    if (!(first || second) || !CtrlAllows(c, first ? c.Keys[0] : c.Keys[1], control)) continue;
+    RunCommand(c, {}, true);
+    if (c.Edits) held = &c;
+  }
+  // A held edit whose key has been let go is one step, done.
+  if (HeldCommand && HeldCommand != held && EditOpenFor(HeldCommand)) FinishEdit();
+  HeldCommand = held;
 }
 
 void PollObjectKeysAndMouse() {
@@ -488,21 +467,20 @@ EditorStatus UpdateStatus() {
   s.ZPos = "Z:" + std::to_string(t[2]) + " / " + std::to_string(Level.SizeZ);
   s.Info = InfoText(t[0], t[1], t[2]);
 
+  // The boxes show the trigger and the event under the cursor, also when the cursor moves
+  // straight from one to the next.
   const int32_t spot = EntryAt(Level.ClipSpots, ClipSpotCount, t);
   s.ClipBoxVisible = spot >= 0;
-  if (s.ClipBoxVisible && !ClipBoxShown) {
-    const int32_t clip = Level.ClipSpots[spot].Clip;
-    if (clip >= 0 && clip < ClipCount) s.ClipItem = ItemOf(Lists.Clips, Level.Clips[clip].Name);
-  }
-  ClipBoxShown = s.ClipBoxVisible;
+  const int32_t clip = spot >= 0 ? Level.ClipSpots[spot].Clip : -1;
+  if (s.ClipBoxVisible && spot * 1000 + clip != ClipBoxShown && clip >= 0 && clip < ClipCount)
+    s.ClipItem = ItemOf(Lists.Clips, Level.Clips[clip].Name);
+  ClipBoxShown = spot >= 0 ? spot * 1000 + clip : -1;
   const int32_t event = EntryAt(Level.Events, EventCount, t);
   s.EventBoxVisible = event >= 0;
-  if (s.EventBoxVisible && !EventBoxShown) {
-    const int32_t b = Level.Events[event].Behaviour;
-    if (b >= 0 && b < BehaviourCount)
-      s.EventItem = ItemOf(Lists.Behaviours, Level.Behaviours[b].Name);
-  }
-  EventBoxShown = s.EventBoxVisible;
+  const int32_t b = event >= 0 ? Level.Events[event].Behaviour : -1;
+  if (s.EventBoxVisible && event * 1000 + b != EventBoxShown && b >= 0 && b < BehaviourCount)
+    s.EventItem = ItemOf(Lists.Behaviours, Level.Behaviours[b].Name);
+  EventBoxShown = event >= 0 ? event * 1000 + b : -1;
   return s;
 }
 
@@ -522,7 +500,7 @@ void InitMusicBox() {
   Lists.Clips.clear();
   for (const ClipStuff& c : Level.Clips)
     if (!c.Name.empty()) Lists.Clips.push_back(c.Name);
-  ClipBoxShown = false;
+  ClipBoxShown = -1;
   ++Lists.Generation;
 }
 
@@ -530,7 +508,7 @@ void InitEventBox() {
   Lists.Behaviours.clear();
   for (const BehaviourTypeStuff& b : Level.Behaviours)
     if (!b.Name.empty()) Lists.Behaviours.push_back(b.Name);
-  EventBoxShown = false;
+  EventBoxShown = -1;
   ++Lists.Generation;
 }
 

@@ -96,19 +96,34 @@ bool NewLevel() {
     GetHost().ShowMessage("Not enough memory.");
     return false;
   }
+  // A new level is a clean one: nothing of the level before but the bank, the scripts'
+  // definitions, the clipboard and the editor's own settings.
+  Level.HoleLast = -1;
+  Level.MoverLast = -1;
   for (CellAnimStuff& anim : Level.Anims) anim.Active = false;
-  for (ClipSpotStuff& spot : Level.ClipSpots) spot.X = FreeSlot;
-  for (EventStuff& event : Level.Events) event.X = FreeSlot;
+  for (ClipSpotStuff& spot : Level.ClipSpots) spot = ClipSpotStuff{}, spot.X = FreeSlot;
+  for (EventStuff& event : Level.Events) event = EventStuff{}, event.X = FreeSlot;
+  for (SentryStuff& sentry : Level.Sentries) sentry = SentryStuff{};
+  Level.SentryCount = 0;
+  Level.Description.clear();
+  Level.Author.clear();
+  Level.Sky = 0;
+  SetFogColour(0, 0, 0);
+  LevelBankName = EditorBankName;
   PointA.X = PointB.X = FreeSlot;
   Level.StartX = Level.SizeX / 2, Level.StartY = 1, Level.StartZ = Level.SizeZ / 2;
   Level.StartAngle = 0;
   Level.ExitX = -Level.SizeX / 2, Level.ExitY = 1, Level.ExitZ = -Level.SizeZ / 2;
   Level.RandomSeed = Random(32767);
+  InitSentries();
   PlaceCursor(Level.SizeX / 2, 1, Level.SizeZ / 2);
   // A new level has no file yet: Save asks for one, and there is nothing to undo into.
   LevelFileName.clear();
   Lists.Behaviours.clear();
   ++Lists.Generation;
+  InitNMEList();
+  InitSkyMenu();
+  RestartViewWorld();
   ClearUndoHistory();
   if (FormOps.Refocus) FormOps.Refocus();
   WaitKeysUp(EditorWindow);
@@ -122,7 +137,6 @@ void AskDescription() {
   const std::optional<std::string> a =
       Ask("Level description", "Please enter a short level description", Level.Description);
   if (!a) return;
-  SaveUndo();
   Level.Description = Cut255(*a);
 }
 
@@ -130,7 +144,6 @@ void AskAuthor() {
   const std::optional<std::string> a =
       Ask("Level author", "please enter the level author", Level.Author);
   if (!a) return;
-  SaveUndo();
   Level.Author = Cut255(*a);
 }
 
@@ -139,7 +152,6 @@ void AskSentryCount() {
       AskNumber("Number of Sentries", "Please enter the number of ennemies (0..255)",
                 std::to_string(Level.SentryCount), NotPositiveText);
   if (!n) return;
-  SaveUndo();
   Level.SentryCount = std::min(*n, 255);
   InitSentries();
   InitNMEList();
@@ -151,7 +163,6 @@ void AskRandomSeed() {
       AskNumber("Random Seed", "Please enter a number between 0 and 32767",
                 std::to_string(Level.RandomSeed), NotPositiveText);
   if (!n) return;
-  SaveUndo();
   Level.RandomSeed = *n;
   InitSentries();
 }
@@ -167,7 +178,6 @@ bool AskFogColour() {
   const bool chosen = PromptOps.ChooseColour && PromptOps.ChooseColour(r, g, b);
   ResetFrameClock();
   if (!chosen) return false;
-  SaveUndo();
   // The dialog's value v = red + 256 * green + 65536 * blue, taken apart again.
   const int32_t v = r + 256 * g + 65536 * b;
   const int32_t blue = v / 65536, green = (v - 65536 * blue) / 256;
@@ -178,7 +188,6 @@ bool AskFogColour() {
 
 void PlaceSentry(int32_t item) {
   if (item < 0 || item + 1 >= SentrySlots) return;
-  SaveUndo();
   int32_t t[3];
   TargetCell(t);
   SentryStuff& s = Level.Sentries[item + 1];
@@ -191,8 +200,10 @@ void PlaceSentry(int32_t item) {
 
 // --- Checks ---
 
-std::vector<std::string> CheckLevel() {
+std::vector<std::string> CheckLevel(const int32_t* start) {
   std::vector<std::string> problems;
+  const int32_t s[3] = {start ? start[0] : Level.StartX, start ? start[1] : Level.StartY,
+                        start ? start[2] : Level.StartZ};
   auto inGrid = [](int32_t x, int32_t y, int32_t z) {
     return x >= 0 && y >= 0 && z >= 0 && x < Level.SizeX && y < Level.SizeY && z < Level.SizeZ;
   };
@@ -207,14 +218,14 @@ std::vector<std::string> CheckLevel() {
   };
   if (!inGrid(Level.ExitX, Level.ExitY, Level.ExitZ))
     problems.push_back("The exit is not on the grid: put it with X.");
-  if (!inGrid(Level.StartX, Level.StartY, Level.StartZ)) {
-    problems.push_back("The start " + at(Level.StartX, Level.StartY, Level.StartZ) +
-                       " is not on the grid.");
+  const std::string what = start ? "The cursor, where the hero starts," : "The start";
+  if (!inGrid(s[0], s[1], s[2])) {
+    problems.push_back(what + " " + at(s[0], s[1], s[2]) + " is not on the grid.");
   } else {
-    const BlocStuff& b = BlocAt(GetCell(Level, Level.StartX, Level.StartY, Level.StartZ));
+    const BlocStuff& b = BlocAt(GetCell(Level, s[0], s[1], s[2]));
     if (!b.Empty && b.Collision && !b.Ladder)
-      problems.push_back("The start " + at(Level.StartX, Level.StartY, Level.StartZ) +
-                         " is inside a solid cell (" + b.Name + ").");
+      problems.push_back(what + " " + at(s[0], s[1], s[2]) + " is inside a solid cell (" +
+                         b.Name + ").");
   }
 
   std::vector<bool> used(BlocCount, false);
@@ -252,7 +263,7 @@ std::vector<std::string> CheckLevel() {
 // --- Test play ---
 
 bool WriteTestPlayCopy(const std::string& path) {
-  LevelFile copy = LevelFileOf(Level);
+  LevelFile copy = BuiltLevelFile();
   int32_t t[3];
   TargetCell(t);
   copy.StartX = t[0], copy.StartY = t[1], copy.StartZ = t[2];
@@ -260,8 +271,7 @@ bool WriteTestPlayCopy(const std::string& path) {
   const std::vector<uint8_t> bytes = SerializeLevelFile(copy);
   if (!WriteFileAtomic(path, bytes.data(), static_cast<int64_t>(bytes.size()))) return false;
   // The events' behaviours come from the script beside the level's file.
-  const std::string script =
-      LevelFileName.empty() ? std::string() : MatchFileNoCase(ScriptFileName(LevelFileName));
+  const std::string& script = LevelScriptFile;
   const std::string target = ScriptFileName(path);
   std::error_code ec;
   std::filesystem::remove(target, ec);

@@ -99,6 +99,8 @@ void PutEvent() {
   EventStuff& event = Level.Events[i];
   event.X = k[0], event.Y = k[1], event.Z = k[2];
   event.Behaviour = 0;
+  // A slot used before keeps where its old script stood; a new event starts at the top.
+  event.Pc = 0, event.StepTick = 0, event.MoveState = 0;
 }
 
 // --- Planes, boxes, lines, areas ---
@@ -212,7 +214,6 @@ bool DarkerArea() {
   const std::optional<int32_t> f =
       AskNumber("Darker/Lighter area", "Please enter the light additive factor (-255 to +255)", "");
   if (!f) return false;
-  SaveUndo();
   AddLightInBox(*f);
   return true;
 }
@@ -221,7 +222,6 @@ bool RaiseArea() {
   const std::optional<int32_t> f =
       AskNumber("Raise area", "Please enter the height additive factor (-100 to +100)", "");
   if (!f) return false;
-  SaveUndo();
   AddStretchInBox(*f);
   return true;
 }
@@ -229,38 +229,49 @@ bool RaiseArea() {
 // --- Copy, cut, paste ---
 
 void CopyBox() {
-  if (!AllocateGrid(ClipboardWorld, Level.SizeX, Level.SizeY, Level.SizeZ)) return;
-  ClipboardMin = {std::min(PointA.X, PointB.X), std::min(PointA.Y, PointB.Y),
-                  std::min(PointA.Z, PointB.Z)};
-  ClipboardMax = {std::max(PointA.X, PointB.X), std::max(PointA.Y, PointB.Y),
-                  std::max(PointA.Z, PointB.Z)};
-  ForBox(ClampToGrid(ClipboardMin), ClampToGrid(ClipboardMax), [](int32_t x, int32_t y, int32_t z) {
-    SetCell(ClipboardWorld, x, y, z, GetCell(Level, x, y, z));
-    SetLight(ClipboardWorld, x, y, z, GetLight(Level, x, y, z));
-    SetStretch(ClipboardWorld, x, y, z, GetStretch(Level, x, y, z));
+  // Only what lies in the level is copied; the clipboard keeps its own box, so it pastes
+  // the same into a level of any size.
+  const CellPoint low = {std::max({std::min(PointA.X, PointB.X), 0}),
+                         std::max({std::min(PointA.Y, PointB.Y), 0}),
+                         std::max({std::min(PointA.Z, PointB.Z), 0})};
+  const CellPoint high = {std::min(std::max(PointA.X, PointB.X), Level.SizeX - 1),
+                          std::min(std::max(PointA.Y, PointB.Y), Level.SizeY - 1),
+                          std::min(std::max(PointA.Z, PointB.Z), Level.SizeZ - 1)};
+  if (PointA.X == FreeSlot || PointB.X == FreeSlot || low.X > high.X || low.Y > high.Y ||
+      low.Z > high.Z) {
+    SayOnStatusLine("Copy: the box from A to B is not in the level.");
+    return;
+  }
+  if (!AllocateGrid(ClipboardWorld, high.X - low.X + 1, high.Y - low.Y + 1, high.Z - low.Z + 1))
+    return;
+  ClipboardMin = low, ClipboardMax = high;
+  ForBox(low, high, [&](int32_t x, int32_t y, int32_t z) {
+    const int32_t cx = x - low.X, cy = y - low.Y, cz = z - low.Z;
+    SetCell(ClipboardWorld, cx, cy, cz, GetCell(Level, x, y, z));
+    SetLight(ClipboardWorld, cx, cy, cz, GetLight(Level, x, y, z));
+    SetStretch(ClipboardWorld, cx, cy, cz, GetStretch(Level, x, y, z));
   });
   ClipboardValid = true;
 }
 
 void CutBox() {
   CopyBox();
-  SaveUndo();
   FillCube(true);
 }
 
 void PasteBox() {
-  SaveUndo();
   if (!ClipboardValid) return;
   int32_t t[3];
   TargetCell(t);
-  const CellPoint& m = ClipboardMin;
-  ForBox(ClampToGrid(ClipboardMin), ClampToGrid(ClipboardMax),
-         [&](int32_t x, int32_t y, int32_t z) {
-           const int32_t lx = t[0] + x - m.X, ly = t[1] + y - m.Y, lz = t[2] + z - m.Z;
-           SetCell(Level, lx, ly, lz, GetCell(ClipboardWorld, x, y, z));
-           SetLight(Level, lx, ly, lz, GetLight(ClipboardWorld, x, y, z));
-           SetStretch(Level, lx, ly, lz, GetStretch(ClipboardWorld, x, y, z));
-         });
+  // The box's low corner lands on the cursor; what falls outside the level is left out.
+  const CellPoint size = {ClipboardWorld.SizeX - 1, ClipboardWorld.SizeY - 1,
+                          ClipboardWorld.SizeZ - 1};
+  ForBox(CellPoint{0, 0, 0}, size, [&](int32_t x, int32_t y, int32_t z) {
+    const int32_t lx = t[0] + x, ly = t[1] + y, lz = t[2] + z;
+    SetCell(Level, lx, ly, lz, GetCell(ClipboardWorld, x, y, z));
+    SetLight(Level, lx, ly, lz, GetLight(ClipboardWorld, x, y, z));
+    SetStretch(Level, lx, ly, lz, GetStretch(ClipboardWorld, x, y, z));
+  });
 }
 
 // --- Count, next, goto ---

@@ -1,5 +1,5 @@
-// The editor's undo and redo: a bounded history of steps, each holding only what one edit
-// changed, taken between the snapshots the editing keys, buttons and commands make.
+// The editor's undo and redo: a bounded history of named steps, each holding only what one
+// command changed in the level as built, and the same changes carried to the view's world.
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -91,11 +91,13 @@ struct EditStep {
   std::vector<uint16_t> CellBefore, CellAfter;
   std::vector<uint8_t> LightBefore, LightAfter, StretchBefore, StretchAfter;
   std::unique_ptr<LevelFields> FieldsBefore, FieldsAfter; // held apart: most steps have none
+  std::string Name; // the command's: "Undo Put object"
   bool Checkpoint = false;
   uint64_t Serial = 0;
 
   size_t Bytes() const {
-    return sizeof(EditStep) + Index.size() * 12 + (FieldsBefore ? 2 * sizeof(LevelFields) : 0);
+    return sizeof(EditStep) + Name.size() + Index.size() * 12 +
+           (FieldsBefore ? 2 * sizeof(LevelFields) : 0);
   }
   bool Empty() const { return Index.empty() && !FieldsBefore; }
 };
@@ -105,6 +107,10 @@ LevelFields BaseFields;              // the fields at the snapshot; the cells ar
 size_t HeldBytes = 0;
 uint64_t NextSerial = 1;
 uint64_t SavedSerial = 0; // the serial of the newest step when last saved; 0: none
+// The edit in progress: a command held down adds to one step until it ends.
+bool StepOpen = false;
+std::string OpenName;
+const void* OpenOwner = nullptr;
 
 uint64_t TopSerial() {
   return Undone.empty() ? 0 : Undone.back().Serial;
@@ -180,40 +186,77 @@ void ClearRedo() {
   while (!Redone.empty()) Pop(Redone);
 }
 
-// Ends the edit in progress: a step when it changed anything. A new edit ends redo.
-void CloseStep() {
-  EditStep s = PendingStep();
-  if (s.Empty()) return;
-  ClearRedo();
-  s.Serial = NextSerial++;
-  Push(Undone, std::move(s));
-}
-
-void Apply(const EditStep& s, bool after) {
+// Puts one side of a step's cells into a grid of the level's size.
+void PutCells(const EditStep& s, bool after, LevelStuff& l) {
+  if (s.Index.empty() || l.Cells.empty() || s.Index.back() >= l.Cells.size() ||
+      !SameSize(l, Level))
+    return;
   const auto& cells = after ? s.CellAfter : s.CellBefore;
   const auto& light = after ? s.LightAfter : s.LightBefore;
   const auto& stretch = after ? s.StretchAfter : s.StretchBefore;
-  if (!s.Index.empty() && !Level.Cells.empty() && s.Index.back() < Level.Cells.size()) {
-    for (size_t i = 0; i < s.Index.size(); ++i) {
-      Level.Cells[s.Index[i]] = cells[i];
-      Level.Light[s.Index[i]] = light[i];
-      Level.Stretch[s.Index[i]] = stretch[i];
-    }
-    RecountLingots(Level);
+  for (size_t i = 0; i < s.Index.size(); ++i) {
+    l.Cells[s.Index[i]] = cells[i];
+    l.Light[s.Index[i]] = light[i];
+    l.Stretch[s.Index[i]] = stretch[i];
   }
+}
+
+// The view's world takes what a step made of the level, at once.
+void MirrorToView(const EditStep& s, bool after) {
+  PutCells(s, after, ViewWorld);
+  if (s.FieldsBefore) SyncViewEvents();
+}
+
+// Ends the edit in progress: a step when it changed anything. A new edit ends redo.
+void CloseStep() {
+  const bool named = StepOpen;
+  StepOpen = false;
+  OpenOwner = nullptr;
+  EditStep s = PendingStep();
+  if (!s.Empty()) {
+    MirrorToView(s, true);
+    ClearRedo();
+    s.Name = named ? OpenName : "Edit";
+    s.Serial = NextSerial++;
+    Push(Undone, std::move(s));
+  }
+  Rebase();
+}
+
+void Apply(const EditStep& s, bool after) {
+  PutCells(s, after, Level);
+  if (!s.Index.empty()) RecountLingots(Level);
   if (s.FieldsBefore) ApplyFields(after ? *s.FieldsAfter : *s.FieldsBefore, Level);
+  MirrorToView(s, after);
 }
 
 } // namespace
 
-void SaveUndo() {
+void BeginEdit(const std::string& name, const void* owner) {
+  if (StepOpen && owner && owner == OpenOwner) return;
   CloseStep();
-  Rebase();
-  LastTick = GetTick();
+  StepOpen = true;
+  OpenName = name;
+  OpenOwner = owner;
 }
 
-void RestoreUndo() {
-  UndoEdit();
+void EndEdit(bool keepOpen) {
+  if (!StepOpen) return;
+  if (keepOpen) {
+    // What the held command made so far shows in the view while it goes on.
+    const EditStep s = PendingStep();
+    MirrorToView(s, true);
+    return;
+  }
+  CloseStep();
+}
+
+bool EditOpenFor(const void* owner) {
+  return StepOpen && owner && owner == OpenOwner;
+}
+
+void FinishEdit() {
+  if (StepOpen) CloseStep();
 }
 
 bool UndoEdit() {
@@ -244,31 +287,44 @@ bool RedoEdit() {
   return done;
 }
 
+std::string UndoName() {
+  if (StepOpen && PendingChanged()) return OpenName;
+  for (auto it = Undone.rbegin(); it != Undone.rend(); ++it)
+    if (!it->Checkpoint) return it->Name;
+  return Undone.empty() ? "" : Undone.back().Name;
+}
+
+std::string RedoName() {
+  if (StepOpen && PendingChanged()) return "";
+  return Redone.empty() ? "" : Redone.back().Name;
+}
+
 void MarkUndoCheckpoint() {
   CloseStep();
-  Rebase();
   EditStep s;
   s.Checkpoint = true;
+  s.Name = "Checkpoint";
   s.Serial = TopSerial(); // changes nothing, so it leaves the saved state as it was
   ClearRedo();
   Push(Undone, std::move(s));
 }
 
 void ClearUndoHistory() {
+  StepOpen = false;
+  OpenOwner = nullptr;
   Undone.clear();
   Redone.clear();
   HeldBytes = 0;
   Rebase();
-  MarkLevelSaved();
+  SavedSerial = TopSerial();
 }
 
 bool LevelModified() {
-  return TopSerial() != SavedSerial || PendingChanged();
+  return TopSerial() != SavedSerial || (StepOpen && PendingChanged());
 }
 
 void MarkLevelSaved() {
   CloseStep();
-  Rebase();
   SavedSerial = TopSerial();
 }
 

@@ -116,6 +116,54 @@ void AddSentries(const int32_t eyeCell[3]) {
   }
 }
 
+// A bar one cell long along an axis, its square section 2 * half wide: a piece of the wire
+// box from A to B. Flat and seen from both sides.
+void BuildEdge(MeshStuff*& mesh, int axis, uint8_t colour) {
+  constexpr int32_t half = 10;
+  const int32_t section[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+  G3DNewMesh(mesh, 7, 7);
+  if (!mesh) return;
+  for (int32_t end = 0; end < 2; ++end)
+    for (int32_t k = 0; k < 4; ++k) {
+      const int32_t v = end * 4 + k;
+      const int32_t along = end * CellSize, u = section[k][0], w = section[k][1];
+      int32_t* c[3] = {&mesh->X[v], &mesh->Y[v], &mesh->Z[v]};
+      *c[axis] = along, *c[(axis + 1) % 3] = u, *c[(axis + 2) % 3] = w;
+    }
+  for (int32_t k = 0; k < 4; ++k) {
+    const uint16_t a = static_cast<uint16_t>(k), b = static_cast<uint16_t>((k + 1) % 4);
+    FaceStuff* f = &mesh->Faces[2 * k];
+    f[0] = {a, b, static_cast<uint16_t>(b + 4), colour, 0, 1, KindFlat, 0};
+    f[1] = {a, static_cast<uint16_t>(b + 4), static_cast<uint16_t>(a + 4), colour, 0, 1, KindFlat, 0};
+  }
+}
+
+// The wire box from A to B, the pieces near the eye: what the box tools will touch.
+void AddBoxFromAToB(const Window& w) {
+  if (PointA.X == FreeSlot || PointB.X == FreeSlot) return;
+  const int32_t low[3] = {std::min(PointA.X, PointB.X), std::min(PointA.Y, PointB.Y),
+                          std::min(PointA.Z, PointB.Z)};
+  const int32_t high[3] = {std::max(PointA.X, PointB.X) + 1, std::max(PointA.Y, PointB.Y) + 1,
+                           std::max(PointA.Z, PointB.Z) + 1};
+  for (int axis = 0; axis < 3; ++axis) {
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    for (int corner = 0; corner < 4; ++corner) {
+      int32_t cell[3];
+      cell[u] = corner & 1 ? high[u] : low[u];
+      cell[v] = corner & 2 ? high[v] : low[v];
+      const int32_t from = std::max(low[axis], w.Low[axis] - 1);
+      const int32_t to = std::min(high[axis], w.High[axis] + 1);
+      for (cell[axis] = from; cell[axis] < to; ++cell[axis]) {
+        if (!w.Holds(std::min(cell[0], w.High[0]), std::min(cell[1], w.High[1]),
+                     std::min(cell[2], w.High[2])))
+          continue;
+        G3DAddMesh(EditorMarkers.Edge[axis], cell[0] * CellSize, cell[1] * CellSize,
+                   cell[2] * CellSize, 0, 0, 0, 128, 0, MainView);
+      }
+    }
+  }
+}
+
 } // namespace
 
 void LoadEditorMarkers() {
@@ -130,6 +178,8 @@ void LoadEditorMarkers() {
     ColourMarker(mesh, NearestColour(MainView.ColourPalette.data(), slot.R, slot.G, slot.B, 1, 255),
                  slot.Opaque);
   }
+  const uint8_t edge = NearestColour(MainView.ColourPalette.data(), 255, 64, 64, 1, 255);
+  for (int axis = 0; axis < 3; ++axis) BuildEdge(EditorMarkers.Edge[axis], axis, edge);
   // Older content folders have no sentry marker; the sentries then show their shadow only.
   if (CanRead(ContentPath(SentryMarkerFile))) {
     G3DLoadMesh(SentryMarkerFile, EditorMarkers.Sentry);
@@ -163,8 +213,16 @@ void DrawLevelView() {
     w.High[axis] = std::min(sizes[axis], eyeCell[axis] + 16);
   }
 
-  DrawWorld(MainView, -1, -1, -1, c.LightLevel, roll, pitch, yaw + 32768, float(eye[0]),
-            float(eye[1]), float(eye[2]));
+  // The view runs the level's scripts on a world of its own; stopped, it shows the level
+  // as built.
+  if (AnimateLevel)
+    InViewWorld([&] {
+      DrawWorld(MainView, -1, -1, -1, c.LightLevel, roll, pitch, yaw + 32768, float(eye[0]),
+                float(eye[1]), float(eye[2]));
+    });
+  else
+    DrawWorldAsItStands(MainView, -1, -1, -1, c.LightLevel, roll, pitch, yaw + 32768,
+                        float(eye[0]), float(eye[1]), float(eye[2]));
 
   int32_t p[3];
   PositionCell(p);
@@ -178,6 +236,7 @@ void DrawLevelView() {
     AddMarker(EditorMarkers.PointA, PointA.X, PointA.Y, PointA.Z, 0);
   if (PointB.X != FreeSlot && w.Holds(PointB.X, PointB.Y, PointB.Z))
     AddMarker(EditorMarkers.PointB, PointB.X, PointB.Y, PointB.Z, 0);
+  AddBoxFromAToB(w);
   if (w.Holds(Level.ExitX, Level.ExitY, Level.ExitZ))
     AddMarker(EditorMarkers.Exit, Level.ExitX, Level.ExitY, Level.ExitZ, 0);
   for (const ClipSpotStuff& spot : Level.ClipSpots)

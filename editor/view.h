@@ -14,6 +14,7 @@ struct EditorMarkersStuff {
   MeshStuff* PointA = nullptr;
   MeshStuff* PointB = nullptr;
   MeshStuff* Sentry = nullptr; // each sentry, when the content has the mesh
+  MeshStuff* Edge[3] = {};      // one cell's length of the box from A to B, along x, y, z
 };
 extern EditorMarkersStuff EditorMarkers;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/level_file.h"
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "fuzz/fuzz_folder.h"
 #include "host/headless/headless_host.h"
@@ -51,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EditorFrame();
     CheckLevel();
     CurrentObject = 1;
-    PutObject();
-    SaveUndo();
+    RunCommand("PutObject");
     UndoEdit();
     RedoEdit();
     const std::string saved = FuzzFolder() + "/LEVEL/SAVED.lev";

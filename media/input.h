@@ -43,8 +43,10 @@ extern bool DisplayFullScreen;
 // True when the key is held or was pressed since its last query. With a window given,
 // windowed, and that window not active, false.
 bool KeyDown(const HostWindow* window, int key);
-// Polls every key until none is held, so a key held from before does not act.
+// Polls every key until none is held, so a key held from before does not act; gives up after
+// KeysUpPatience milliseconds.
 void WaitKeysUp(const HostWindow* window);
+constexpr int32_t KeysUpPatience = 1000;
 
 // Reads the joystick's ranges and position once; no joystick from then on when that fails.
 void InitJoystick();

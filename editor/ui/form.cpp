@@ -24,9 +24,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <string_view>
+
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "editor/pictures.h"
 #include "host/qt/qt_host.h"
@@ -40,41 +46,44 @@ namespace {
 
 const char* const LoadingText = "LOADING ... PLEASE WAIT";
 
-// The image buttons: name, place in InfoBox, hint, the key they act as, whether they
-// take an undo snapshot first.
+// The image buttons: name, place in InfoBox, hint. What each runs is the command whose
+// record names the button.
 struct ImageButton {
   const char* Name;
   int X, Y;
   const char* Hint;
-  int Key;
-  bool Control;
-  bool Snapshot;
 };
 const ImageButton ImageButtons[ButtonPictureCount] = {
-    {"I_RotateLeft", 4, 133, "Rotate left (Left arrow)", VK_LEFT, false, false},
-    {"I_MoveForward", 30, 133, "Move forward (Up arrow)", VK_UP, false, false},
-    {"I_RotateRight", 56, 133, "Rotate right (Right arrow)", VK_RIGHT, false, false},
-    {"I_ZoomIn", 82, 133, "Zoom in (\"+\")", VK_ADD, false, false},
-    {"I_LookUp", 108, 133, "Top view (\"Page Up\")", VK_PRIOR, false, false},
-    {"I_Start", 134, 133, "Put the Start point (\"D\")", 'D', false, true},
-    {"I_MoveLeft", 4, 158, "Move left (CTRL+Left arrow)", VK_LEFT, true, false},
-    {"I_MoveBack", 30, 158, "Move backwards (Down arrow)", VK_DOWN, false, false},
-    {"I_MoveRight", 56, 158, "Move right (CTRL+Right arrow)", VK_RIGHT, true, false},
-    {"I_ZoomOut", 82, 158, "Zoom out (\"-\")", VK_SUBTRACT, false, false},
-    {"I_LookDown", 108, 158, "Down view (\"Page Down\")", VK_NEXT, false, false},
-    {"I_Exit", 134, 158, "Put the Exit point (\"X\")", 'X', false, true},
-    {"I_GoUp", 4, 183, "Move upwards (\"H\")", 'H', false, false},
-    {"I_GoDown", 30, 183, "Move downards (\"B\" key)", 'B', false, false},
-    {"I_Brighter", 56, 183, "Brighten current cell (\"E\" key)", 'E', false, true},
-    {"I_Darker", 82, 183, "Darken current cell (\"A\" key)", 'A', false, true},
-    {"I_RaiseUp", 108, 183, "Stretch Up (HOME Key)", VK_HOME, false, true},
-    {"I_RaiseDown", 134, 183, "Stretch Down (END key)", VK_END, false, true},
-    {"I_PutBlock", 4, 208, "Put current object in map (Space key)", VK_SPACE, false, true},
-    {"I_DelBlock", 30, 208, "Delete current cell (object & music) (DEL key)", VK_DELETE, false,
-     true},
-    {"I_SFX", 56, 208, "Put a clip (\"S\")", 'S', false, true},
-    {"I_Behaviour", 82, 208, "Put an event (\"I\")", 'I', false, true},
+    {"I_RotateLeft", 4, 133, "Rotate left (Left arrow)"},
+    {"I_MoveForward", 30, 133, "Move forward (Up arrow)"},
+    {"I_RotateRight", 56, 133, "Rotate right (Right arrow)"},
+    {"I_ZoomIn", 82, 133, "Zoom in (\"+\")"},
+    {"I_LookUp", 108, 133, "Top view (\"Page Up\")"},
+    {"I_Start", 134, 133, "Put the Start point (\"D\")"},
+    {"I_MoveLeft", 4, 158, "Move left (CTRL+Left arrow)"},
+    {"I_MoveBack", 30, 158, "Move backwards (Down arrow)"},
+    {"I_MoveRight", 56, 158, "Move right (CTRL+Right arrow)"},
+    {"I_ZoomOut", 82, 158, "Zoom out (\"-\")"},
+    {"I_LookDown", 108, 158, "Down view (\"Page Down\")"},
+    {"I_Exit", 134, 158, "Put the Exit point (\"X\")"},
+    {"I_GoUp", 4, 183, "Move upwards (\"H\")"},
+    {"I_GoDown", 30, 183, "Move downards (\"B\" key)"},
+    {"I_Brighter", 56, 183, "Brighten current cell (\"E\" key)"},
+    {"I_Darker", 82, 183, "Darken current cell (\"A\" key)"},
+    {"I_RaiseUp", 108, 183, "Stretch Up (HOME Key)"},
+    {"I_RaiseDown", 134, 183, "Stretch Down (END key)"},
+    {"I_PutBlock", 4, 208, "Put current object in map (Space key)"},
+    {"I_DelBlock", 30, 208, "Delete current cell (object & music) (DEL key)"},
+    {"I_SFX", 56, 208, "Put a clip (\"S\")"},
+    {"I_Behaviour", 82, 208, "Put an event (\"I\")"},
 };
+
+// The command an image button runs.
+const EditorCommand* ButtonCommand(const char* button) {
+  for (const EditorCommand& c : EditorCommands())
+    if (std::string_view(c.Button) == button) return &c;
+  return nullptr;
+}
 
 QIcon PictureIcon(ButtonPicture which) {
   const ButtonPictureStuff p = DrawButtonPicture(which);
@@ -96,6 +105,11 @@ QFont SmallFont(int pixels = 9) {
 
 void Place(QWidget* w, int x, int y, int width, int height) {
   w->setGeometry(x, y, width, height);
+}
+
+// The editor's own settings: ~/.config/vorlin/editor.conf.
+QSettings EditorSettings() {
+  return QSettings("vorlin", "editor");
 }
 
 } // namespace
@@ -157,11 +171,14 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
     w->hide(); // the loading screen covers the whole client area
   }
 
+  AnimateLevel = EditorSettings().value("AnimateLevel", true).toBool();
   BuildMenu();
   BuildToolColumn();
 
+  statusBar()->setObjectName("StatusLine");
+  statusBar()->setSizeGripEnabled(false);
   const int menuHeight = menuBar()->sizeHint().height();
-  resize(640, 445 + menuHeight);
+  resize(640, 445 + menuHeight + statusBar()->sizeHint().height());
   if (QScreen* screen = QApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
@@ -185,6 +202,9 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
   FormOps.Refocus = [this] { RefocusEditor(); };
   FormOps.ShowStatus = [this](const EditorStatus& s) { ShowStatus(s); };
   FormOps.ShowLoading = [this] { Client->repaint(); };
+  FormOps.SayStatus = [this](const std::string& text) {
+    statusBar()->showMessage(QString::fromStdString(text), 8000);
+  };
 
   AskFileName = [this](bool save, const QString& folder, const QString& name) {
     const QString filter = "Level file (*.lev)";
@@ -275,11 +295,17 @@ TScreenForm::~TScreenForm() {
 // --- Building the form ---
 
 void TScreenForm::BuildMenu() {
-  auto item = [this](QMenu* menu, const QString& caption, const QString& name,
-                     const QKeySequence& shortcut, std::function<void()> handler) {
-    QAction* a = menu->addAction(caption);
+  // An item of the command table: its caption and shortcut from its record; the form's own
+  // handler where it has one, else the command through RunCommand.
+  auto item = [this](QMenu* menu, const char* name, std::function<void()> handler = {}) {
+    const EditorCommand* c = FindCommand(name);
+    QAction* a = menu->addAction(c ? c->Caption : name);
     a->setObjectName(name);
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    if (c && *c->Shortcut) a->setShortcut(QKeySequence(c->Shortcut));
+    if (!handler && c) handler = [this, c] {
+      RunCommand(*c);
+      RefocusEditor();
+    };
     connect(a, &QAction::triggered, this, [handler] { handler(); });
     Items[name] = a;
     return a;
@@ -291,86 +317,68 @@ void TScreenForm::BuildMenu() {
     return m;
   };
   QMenu* file = menu(nullptr, "&File", "File1");
-  item(file, "New", "New1", QKeySequence("Ctrl+N"), [this] { New1Click(); });
-  item(file, "Open", "Load1", QKeySequence("Ctrl+O"), [this] { Load1Click(); });
-  item(file, "Save", "Save1", QKeySequence("Ctrl+S"), [this] { Save1Click(); });
-  item(file, "Save as ...", "Saveas1", QKeySequence("Ctrl+Shift+S"), [this] { Saveas1Click(); });
-  item(file, "&Test play", "TestPlay1", QKeySequence("F10"), [this] { TestPlay1Click(); });
-  item(file, "Quit", "Quit1", QKeySequence("Ctrl+Q"), [this] { Quit1Click(); });
+  item(file, "New1", [this] { New1Click(); });
+  item(file, "Load1", [this] { Load1Click(); });
+  item(file, "Save1", [this] { Save1Click(); });
+  item(file, "Saveas1", [this] { Saveas1Click(); });
+  item(file, "TestPlay1", [this] { TestPlay1Click(); });
+  item(file, "Quit1", [this] { Quit1Click(); });
 
   QMenu* edit = menu(nullptr, "&Edit", "Edit1");
-  item(edit, "Copy", "Copy1", QKeySequence("Ctrl+C"), [this] { Copy1Click(); });
-  item(edit, "&Cut", "Cut1", QKeySequence("Ctrl+X"), [this] { Cut1Click(); });
-  item(edit, "Paste", "Paste1", QKeySequence("Ctrl+V"), [this] { Paste1Click(); });
+  item(edit, "Copy1");
+  item(edit, "Cut1");
+  item(edit, "Paste1");
   edit->addSeparator()->setObjectName("N1");
-  item(edit, "&Undo", "Undo1", QKeySequence("Ctrl+Z"), [this] { Undo1Click(); });
-  item(edit, "&Redo", "Redo1", QKeySequence("Ctrl+Y"), [this] {
+  item(edit, "Undo1", [this] { Undo1Click(); });
+  item(edit, "Redo1", [this] {
     Redo1Click();
   })->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
 
   QMenu* options = menu(nullptr, "&Options", "Option");
-  item(options, "Level &Description ...", "Leveldescription1", {},
-       [this] { Leveldescription1Click(); });
-  item(options, "Level &Author ...", "LevelAuthor1", {}, [this] { LevelAuthor1Click(); });
-  item(options, "&Number of Sentries ...", "NumberofSentries1", {}, [this] {
-    NumberofSentries1Click();
-  })->setVisible(false);
-  item(options, "&Random Seed ...", "RandomSeed1", {}, [this] {
-    RandomSeed1Click();
-  })->setVisible(false);
+  item(options, "Leveldescription1");
+  item(options, "LevelAuthor1");
+  item(options, "NumberofSentries1", [this] { NumberofSentries1Click(); })->setVisible(false);
+  item(options, "RandomSeed1")->setVisible(false);
   SkyMenu = menu(options, "Sky", "SkyMenu");
   connect(SkyMenu, &QMenu::triggered, this, [this](QAction* a) { SkyItemClick(a); });
-  item(options, "&Fog Color ...", "FogColor1", {}, [this] { FogColor1Click(); });
+  item(options, "FogColor1");
   QMenu* editor = menu(options, "&Editor", "Editeur1");
   QMenu* texture = menu(editor, "&Texturing", "Texture");
-  item(texture, "&Enabled", "On1", {}, [this] { On1Click(); });
-  item(texture, "&Disabled", "Off1", {}, [this] { Off1Click(); });
-  item(editor, "&Boost display", "Boostdisplay1", {}, [this] {
-    Boostdisplay1Click();
-  })->setVisible(false);
-  QAction* stretching =
-      item(editor, "&Stretching", "Stretching1", {}, [this] { Stretching1Click(); });
+  item(texture, "On1", [this] { On1Click(); });
+  item(texture, "Off1", [this] { Off1Click(); });
+  item(editor, "Boostdisplay1", [this] { Boostdisplay1Click(); })->setVisible(false);
+  QAction* stretching = item(editor, "Stretching1", [this] { Stretching1Click(); });
   stretching->setCheckable(true);
   stretching->setVisible(false);
-  item(editor, "&Force low resolution", "Forcelowres1", {}, [this] {
-    Forcelowres1Click();
-  })->setCheckable(true);
+  item(editor, "Forcelowres1", [this] { Forcelowres1Click(); })->setCheckable(true);
+  QAction* animate = item(editor, "AnimateLevel1", [this] { AnimateLevel1Click(); });
+  animate->setCheckable(true);
+  animate->setChecked(AnimateLevel);
 
   QMenu* tools = menu(nullptr, "&Tools", "Tools1");
-  item(tools, "Set Point A", "PositionPointA1", QKeySequence("Ctrl+1"),
-       [this] { PositionPointA1Click(); });
-  item(tools, "Set Point B", "SetPointB1", QKeySequence("Ctrl+2"), [this] { SetPointB1Click(); });
+  for (QMenu* m : {edit, tools}) {
+    connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenuStates(true); });
+    connect(m, &QMenu::aboutToHide, this, [this] { UpdateMenuStates(false); });
+  }
+  item(tools, "PositionPointA1");
+  item(tools, "SetPointB1");
   QMenu* generate = menu(tools, "&Generate", "Generateplan1");
   QMenu* plan = menu(generate, "&Plan", "Plan1");
-  item(plan, "&X", "X1", {}, [this] { PlanClick(0, false); });
-  item(plan, "&Y", "Y1", {}, [this] { PlanClick(1, false); });
-  item(plan, "&Z", "Z1", {}, [this] { PlanClick(2, false); });
-  item(generate, "&Cube from A to B", "CubefromAtoB1", QKeySequence("F5"),
-       [this] { BoxClick(0, false); });
-  item(generate, "Hollow C&ube from A to B", "HollowCubefromAtoB1", QKeySequence("F6"),
-       [this] { BoxClick(1, false); });
-  item(generate, "&Line from A to B", "LinefromAtoB1", QKeySequence("F7"),
-       [this] { BoxClick(2, false); });
+  for (const char* name : {"X1", "Y1", "Z1"}) item(plan, name);
+  for (const char* name : {"CubefromAtoB1", "HollowCubefromAtoB1", "LinefromAtoB1"})
+    item(generate, name);
   QMenu* clear = menu(tools, "&Clear", "Clearplan1");
   QMenu* plan2 = menu(clear, "&Plan", "Plan2");
-  item(plan2, "&X", "X2", {}, [this] { PlanClick(0, true); });
-  item(plan2, "&Y", "Y2", {}, [this] { PlanClick(1, true); });
-  item(plan2, "&Z", "Z2", {}, [this] { PlanClick(2, true); });
-  item(clear, "&Cube from A to B", "CubefromAtoB2", QKeySequence("Shift+F5"),
-       [this] { BoxClick(0, true); });
-  item(clear, "Hollow &Cube from A to B", "HollowCubefromAtoB2", QKeySequence("Shift+F6"),
-       [this] { BoxClick(1, true); });
-  item(clear, "&Line from A to B", "LinefromAtoB2", QKeySequence("Shift+F7"),
-       [this] { BoxClick(2, true); });
+  for (const char* name : {"X2", "Y2", "Z2"}) item(plan2, name);
+  for (const char* name : {"CubefromAtoB2", "HollowCubefromAtoB2", "LinefromAtoB2"})
+    item(clear, name);
   QMenu* go = menu(tools, "Goto", "Goto1");
-  item(go, "Start point", "Startpoint1", {}, [this] { Startpoint1Click(); });
-  item(go, "Exit point", "Exitpoint1", {}, [this] { Exitpoint1Click(); });
-  item(go, "Sentry", "Sentry1", {}, [this] { Sentry1Click(); });
-  item(go, "Coordinates", "Coordinates1", {}, [this] { Coordinates1Click(); });
-  item(tools, "Darker area from A to B ...", "DarkerareafromAtoB1", QKeySequence("F8"),
-       [this] { DarkerareafromAtoB1Click(); });
-  item(tools, "&Raise area from A to B ...", "RiseareafromAtoB1", QKeySequence("F9"),
-       [this] { RiseareafromAtoB1Click(); });
+  item(go, "Startpoint1");
+  item(go, "Exitpoint1");
+  item(go, "Sentry1", [this] { Sentry1Click(); });
+  item(go, "Coordinates1");
+  item(tools, "DarkerareafromAtoB1");
+  item(tools, "RiseareafromAtoB1");
 }
 
 void TScreenForm::BuildToolColumn() {
@@ -544,9 +552,28 @@ void TScreenForm::MainLoop() {
 
 void TScreenForm::Paint() {
   EditorFrame();
+  UpdateMenuStates(false);
   if (Lists.Generation != ListsShown) FillLists();
   if (ObjectCombo->currentIndex() != Lists.ObjectItem && !ObjectCombo->view()->isVisible())
     ObjectCombo->setCurrentIndex(Lists.ObjectItem);
+}
+
+void TScreenForm::UpdateMenuStates(bool menuOpen) {
+  auto name = [](const char* verb, const std::string& step) {
+    return QString(verb) + (step.empty() ? "" : " " + QString::fromStdString(step));
+  };
+  const std::string undo = Activated ? UndoName() : "", redo = Activated ? RedoName() : "";
+  QAction* u = Item("Undo1");
+  QAction* r = Item("Redo1");
+  if (u->text() != name("&Undo", undo)) u->setText(name("&Undo", undo));
+  if (r->text() != name("&Redo", redo)) r->setText(name("&Redo", redo));
+  // Greyed only while a menu is open: a shortcut of a greyed item would go nowhere, where the
+  // command itself says why it does nothing.
+  u->setEnabled(!menuOpen || !undo.empty());
+  r->setEnabled(!menuOpen || !redo.empty());
+  for (const EditorCommand& c : EditorCommands())
+    if (c.NeedsBox)
+      if (QAction* a = Item(c.Item)) a->setEnabled(!menuOpen || WhyNot(c).empty());
 }
 
 void TScreenForm::FormResize() {
@@ -634,12 +661,11 @@ void TScreenForm::FillLists() {
 // --- Handlers ---
 
 void TScreenForm::ImageButtonClick(int i) {
-  const ImageButton& b = ImageButtons[i];
-  if (!Activated) return;
-  if (b.Snapshot) SaveUndo();
-  KeyAction(b.Key, b.Control);
+  const EditorCommand* c = ButtonCommand(ImageButtons[i].Name);
+  if (!Activated || !c) return;
+  RunCommand(*c);
   // The stretch buttons leave the focus where it is.
-  if (b.Key != VK_HOME && b.Key != VK_END) RefocusEditor();
+  if (c->Run != StretchUp && c->Run != StretchDown) RefocusEditor();
 }
 
 bool TScreenForm::ChangesMayGo(const QString& what) {
@@ -656,8 +682,8 @@ bool TScreenForm::ChangesMayGo(const QString& what) {
   return false;
 }
 
-bool TScreenForm::ChecksPass(const QString& action) {
-  const std::vector<std::string> problems = CheckLevel();
+bool TScreenForm::ChecksPass(const QString& action, const int32_t* start) {
+  const std::vector<std::string> problems = CheckLevel(start);
   const bool go = problems.empty() || (AskDespiteProblems && AskDespiteProblems(problems, action));
   RefocusEditor();
   return go;
@@ -686,7 +712,8 @@ void TScreenForm::Load1Click() {
 bool TScreenForm::Save1Click() {
   if (LevelFileName.empty()) return Saveas1Click();
   if (!ChecksPass("Save")) return false;
-  const bool saved = SaveLevelFileKeepingBackup(LevelFileName);
+  const bool saved = SaveLevelFile(LevelFileName);
+  if (saved) SayOnStatusLine("Saved " + LevelFileName + ".");
   RefocusEditor();
   return saved;
 }
@@ -696,8 +723,9 @@ bool TScreenForm::Saveas1Click() {
   const QString chosen = Modal(
       [&] { return AskFileName(true, QString::fromStdString(LevelFolder()), SaveDialogFileName); });
   bool saved = false;
-  if (!chosen.isEmpty() && SaveLevelFileKeepingBackup(chosen.toStdString())) {
-    SaveDialogFileName = chosen;
+  if (!chosen.isEmpty() && SaveLevelFile(chosen.toStdString())) {
+    SaveDialogFileName = QString::fromStdString(LevelFileName);
+    SayOnStatusLine("Saved " + LevelFileName + ".");
     saved = true;
   }
   RefocusEditor();
@@ -707,7 +735,10 @@ bool TScreenForm::Saveas1Click() {
 // The level as it stands, its start on the cursor, played by the game of this build in a
 // window of its own; the editor waits and takes the focus back when the game ends.
 void TScreenForm::TestPlay1Click() {
-  if (Game || !ChecksPass("Play")) return;
+  if (Game) return;
+  int32_t start[3];
+  TargetCell(start);
+  if (!ChecksPass("Play", start)) return;
   TestPlayFolder = std::make_unique<QTemporaryDir>();
   const QString file = TestPlayFolder->filePath("testplay.lev");
   if (!TestPlayFolder->isValid() || !WriteTestPlayCopy(file.toStdString())) {
@@ -763,21 +794,6 @@ void TScreenForm::EndProgram() {
   QApplication::quit();
 }
 
-void TScreenForm::Copy1Click() {
-  CopyBox();
-  RefocusEditor();
-}
-
-void TScreenForm::Cut1Click() {
-  CutBox();
-  RefocusEditor();
-}
-
-void TScreenForm::Paste1Click() {
-  PasteBox();
-  RefocusEditor();
-}
-
 void TScreenForm::Undo1Click() {
   UndoEdit();
   RefocusEditor();
@@ -788,59 +804,13 @@ void TScreenForm::Redo1Click() {
   RefocusEditor();
 }
 
-void TScreenForm::Leveldescription1Click() {
-  AskDescription();
-}
-
-void TScreenForm::LevelAuthor1Click() {
-  AskAuthor();
-}
-
 void TScreenForm::NumberofSentries1Click() {
-  AskSentryCount();
+  RunCommand("NumberofSentries1");
   FillLists();
-}
-
-void TScreenForm::RandomSeed1Click() {
-  AskRandomSeed();
-}
-
-void TScreenForm::FogColor1Click() {
-  AskFogColour();
-  RefocusEditor();
-}
-
-void TScreenForm::PlanClick(int axis, bool clear) {
-  SaveUndo();
-  FillPlane(axis, clear);
-  RefocusEditor();
-}
-
-void TScreenForm::BoxClick(int shape, bool clear) {
-  SaveUndo();
-  if (shape == 0) FillCube(clear);
-  if (shape == 1) FillHollowCube(clear);
-  if (shape == 2) DrawLine(clear);
-  RefocusEditor();
-}
-
-void TScreenForm::DarkerareafromAtoB1Click() {
-  DarkerArea();
-  RefocusEditor();
-}
-
-void TScreenForm::RiseareafromAtoB1Click() {
-  RaiseArea();
-  RefocusEditor();
 }
 
 void TScreenForm::Sentry1Click() {
   GotoSentry(NMEList->currentIndex());
-  RefocusEditor();
-}
-
-void TScreenForm::Coordinates1Click() {
-  GotoCoordinates();
   RefocusEditor();
 }
 
@@ -855,12 +825,25 @@ void TScreenForm::NextCountButtonClick() {
 }
 
 void TScreenForm::SetNMEPosClick() {
-  PlaceSentry(NMEList->currentIndex());
+  const int32_t item = NMEList->currentIndex();
+  RunCommand(*FindCommand("SetNMEPos"), [item] { PlaceSentry(item); });
   RefocusEditor();
 }
 
 void TScreenForm::I_BehaviourClick() {
   ImageButtonClick(ButtonPictureCount - 1);
+}
+
+void TScreenForm::AnimateLevel1Click() {
+  SetAnimateLevel(!AnimateLevel);
+  Item("AnimateLevel1")->setChecked(AnimateLevel);
+  QSettings settings = EditorSettings();
+  settings.setValue("AnimateLevel", AnimateLevel);
+  settings.sync();
+  if (settings.status() != QSettings::NoError)
+    SayOnStatusLine("The editor's settings could not be written to " +
+                    settings.fileName().toStdString() + ".");
+  RefocusEditor();
 }
 
 void TScreenForm::On1Click() {
@@ -902,25 +885,9 @@ void TScreenForm::Forcelowres1Click() {
   FormResize();
 }
 
-void TScreenForm::PositionPointA1Click() {
-  SetPointA();
-}
-
-void TScreenForm::SetPointB1Click() {
-  SetPointB();
-}
-
-void TScreenForm::Startpoint1Click() {
-  GotoStart();
-}
-
-void TScreenForm::Exitpoint1Click() {
-  GotoExit();
-}
-
 void TScreenForm::SkyItemClick(QAction* item) {
-  SaveUndo();
-  ChooseSky(item->text().toStdString());
+  const std::string caption = item->text().toStdString();
+  RunCommand(*FindCommand("SkyMenu"), [&] { ChooseSky(caption); });
   for (QAction* a : SkyMenu->actions()) a->setChecked(a->text() == item->text());
 }
 
@@ -929,14 +896,14 @@ void TScreenForm::ObjectComboChange() {
 }
 
 void TScreenForm::MusicBoxChange() {
-  SaveUndo();
-  ChooseClip(MusicBox->currentText().toStdString());
+  const std::string text = MusicBox->currentText().toStdString();
+  RunCommand(*FindCommand("MusicBox"), [&] { ChooseClip(text); });
   RefocusEditor();
 }
 
 void TScreenForm::EventBoxChange() {
-  SaveUndo();
-  ChooseBehaviour(EventBox->currentText().toStdString());
+  const std::string text = EventBox->currentText().toStdString();
+  RunCommand(*FindCommand("EventBox"), [&] { ChooseBehaviour(text); });
   RefocusEditor();
 }
 

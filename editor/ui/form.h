@@ -72,22 +72,10 @@ public:
   bool Saveas1Click();
   void TestPlay1Click();
   void Quit1Click();
-  void Copy1Click();
-  void Cut1Click();
-  void Paste1Click();
   void Undo1Click();
   void Redo1Click();
-  void Leveldescription1Click();
-  void LevelAuthor1Click();
   void NumberofSentries1Click();
-  void RandomSeed1Click();
-  void FogColor1Click();
-  void PlanClick(int axis, bool clear);
-  void BoxClick(int shape, bool clear); // 0 cube, 1 hollow cube, 2 line
-  void DarkerareafromAtoB1Click();
-  void RiseareafromAtoB1Click();
   void Sentry1Click();
-  void Coordinates1Click();
   void CountButtonClick();
   void NextCountButtonClick();
   void SetNMEPosClick();
@@ -97,10 +85,7 @@ public:
   void Boostdisplay1Click();
   void Stretching1Click();
   void Forcelowres1Click();
-  void PositionPointA1Click();
-  void SetPointB1Click();
-  void Startpoint1Click();
-  void Exitpoint1Click();
+  void AnimateLevel1Click();
   void SkyItemClick(QAction* item);
   void ObjectComboChange();
   void MusicBoxChange();
@@ -130,7 +115,12 @@ private:
   // Asks to save changes that would be lost; false when the command is to stop.
   bool ChangesMayGo(const QString& what);
   // The level checks shown before an action; false when the user stops it.
-  bool ChecksPass(const QString& action);
+  // start: the cell a test play starts the hero in, checked in place of the level's start.
+  bool ChecksPass(const QString& action, const int32_t* start = nullptr);
+  // The Edit menu and the box tools as the level stands: Undo and Redo named after their
+  // steps; while a menu is open, Undo and Redo greyed when there is none and the box tools
+  // until A and B are set.
+  void UpdateMenuStates(bool menuOpen);
   void TestPlayEnded();
   // Stops the frames and the sound and ends the program.
   void EndProgram();

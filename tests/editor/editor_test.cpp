@@ -130,21 +130,23 @@ TEST_F(EditorTest, TheObjectKeyCyclesThroughTheListBothWays) {
   EXPECT_EQ(CurrentObject, object);
 }
 
-TEST_F(EditorTest, UndoRestoresTheSnapshotTakenWhenTheKeyWentDown) {
+TEST_F(EditorTest, UndoTakesBackThePressOfAKeyAndSaysWhatItWas) {
   CurrentObject = 2;
   EditorKeyDown(VK_SPACE);
   Hold(VK_SPACE, 1);
   EXPECT_EQ(GetCell(Level, 50, 1, 50), 2);
-  RestoreUndo();
+  EXPECT_EQ(UndoName(), "Put object");
+  UndoEdit();
   EXPECT_EQ(GetCell(Level, 50, 1, 50), 0);
+  EXPECT_EQ(RedoName(), "Put object");
 
   EditorKeyDown(VK_SPACE);
   Hold(VK_SPACE, 1);
   EditorKeyDown('P'); // a snapshot of the painted cell
-  RestoreUndo();
+  UndoEdit();
   EXPECT_EQ(GetCell(Level, 50, 1, 50), 2);
   EditorKeyDown(VK_UP); // moving takes none
-  RestoreUndo();        // the step before goes back too
+  UndoEdit();           // the step before goes back too
   EXPECT_EQ(GetCell(Level, 50, 1, 50), 0);
   EXPECT_TRUE(RedoEdit());
   EXPECT_EQ(GetCell(Level, 50, 1, 50), 2);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "content/level_file.h"
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "editor/ui/form.h"
 #include "host/qt/qt_host.h"
@@ -104,22 +105,28 @@ protected:
     QTest::qWait(20);
   }
 
-  // Each modal dialog that opens from now on is handed to the next answer, in turn.
+  // Each modal dialog that opens from now on is handed to the next answer, in turn. A dialog
+  // no answer is left for fails the test and is closed, so that nothing waits for ever. A
+  // dialog is known by a mark, not its address: the next one may be made where it was.
   void AnswerDialogs(std::initializer_list<std::function<void(QWidget*)>> answers) {
     Answers.assign(answers.begin(), answers.end());
-    auto* poll = new QTimer(Form.get());
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [this, poll] {
+    if (Poll) return;
+    Poll = new QTimer(Form.get());
+    Poll->setInterval(10);
+    QObject::connect(Poll, &QTimer::timeout, [this] {
       QWidget* w = QApplication::activeModalWidget();
-      if (!w || w == LastDialog) return;
-      LastDialog = w;
-      if (Answers.empty()) return;
+      if (!w || w->property("answered").toBool()) return;
+      w->setProperty("answered", true);
+      if (Answers.empty()) {
+        ADD_FAILURE() << "a dialog no answer was left for: " << w->windowTitle().toStdString();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        return;
+      }
       auto answer = Answers.front();
       Answers.pop_front();
       answer(w);
-      if (Answers.empty()) poll->deleteLater();
     });
-    poll->start();
+    Poll->start();
   }
   bool AllAnswered() {
     return QTest::qWaitFor([this] { return Answers.empty(); }, 5000);
@@ -147,7 +154,16 @@ protected:
   std::unique_ptr<QtHost> Host;
   std::unique_ptr<TScreenForm> Form;
   std::deque<std::function<void(QWidget*)>> Answers;
-  QWidget* LastDialog = nullptr;
+  QTimer* Poll = nullptr;
+
+  // Whether an item shows enabled when its menu opens.
+  bool ShownEnabled(const char* menu, const char* item) {
+    QMenu* m = Form->findChild<QMenu*>(menu);
+    emit m->aboutToShow();
+    const bool enabled = Form->Item(item)->isEnabled();
+    emit m->aboutToHide();
+    return enabled;
+  }
 };
 
 TEST_F(FORM_TEST, TheMenuHasEveryItemWithItsCaptionAndShortcut) {
@@ -332,9 +348,8 @@ TEST_F(FORM_TEST, PlayAndStopGoThroughTheClipPlayer) {
 
 TEST_F(FORM_TEST, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   Start();
-  // A level whose scripts move no cells while it is edited: a moving lift would mark it
-  // changed again after every save.
-  const QString level = QString::fromStdString(ContentPath("LEVEL/LEVEL03.lev"));
+  // A level with a lift: the view runs it, and that is never a change of the level.
+  const QString level = QString::fromStdString(ContentPath("LEVEL/LEVEL02.lev"));
   const QString saved = QString::fromStdString(Dir / "saved.lev");
   QString offered;
   int asked = 0;
@@ -351,6 +366,11 @@ TEST_F(FORM_TEST, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   EXPECT_EQ(LevelFileName, level.toStdString());
   EXPECT_EQ(CellOf(TargetX), Level.StartX);
   EXPECT_NE(Form->windowTitle().indexOf(level), -1);
+  QTest::qWait(1500);
+  EXPECT_EQ(Form->windowTitle(), "Level Editor - " + level);
+  EXPECT_FALSE(ShownEnabled("Edit1", "Undo1"));
+  EXPECT_EQ(Form->Item("Undo1")->text(), "&Undo");
+  EXPECT_FALSE(ShownEnabled("Tools1", "CubefromAtoB1")); // A and B are not set
 
   QTest::keySequence(Form.get(), QKeySequence("Ctrl+Shift+S"));
   QTest::qWait(50);
@@ -358,13 +378,19 @@ TEST_F(FORM_TEST, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
   LevelFile back;
   ASSERT_TRUE(ParseLevelFile(saved.toStdString(), back));
   EXPECT_EQ(back.Cells, Level.Cells);
+  EXPECT_EQ(ReadBytes(saved.toStdString()), ReadBytes(level.toStdString()));
+  EXPECT_EQ(ReadBytes(Dir / "saved.scp"), ReadBytes(ScriptFileName(level.toStdString())));
   EXPECT_EQ(Form->windowTitle(), "Level Editor - " + saved);
 
   // Ctrl+S writes the file without asking and keeps the one before as .bak.
   const std::vector<uint16_t> before = Level.Cells;
-  SaveUndo();
   const uint16_t painted = GetCell(Level, 0, 0, 0) == 2 ? 3 : 2;
-  SetCell(Level, 0, 0, 0, painted);
+  CurrentObject = painted;
+  PlaceCursor(0, 0, 0);
+  RunCommand("PutObject");
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Form->Item("Undo1")->text() == "&Undo Put object"; }, 5000));
+  EXPECT_TRUE(ShownEnabled("Edit1", "Undo1"));
   // The caption follows at the next frame, which the GL builds take longer to draw.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return Form->windowTitle() == "Level Editor - *" + saved; }, 5000))

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "content/level_file.h"
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "media/files.h"
 #include "media/input.h"
@@ -112,8 +113,12 @@ TEST_F(ToolsTest, PlanesFillTheLayerThroughThePositionCell) {
 TEST_F(ToolsTest, AreaToolsAskForANumberAndClampEachCell) {
   Points({1, 1, 1}, {2, 1, 1});
   SetLight(Level, 1, 1, 1, 10);
+  FinishEdit();
+  UndoEdit(); // the light set here is a step of its own, taken back and made again
+  RedoEdit();
   Answer({"abc", " -300 "});
-  EXPECT_TRUE(DarkerArea());
+  EXPECT_TRUE(RunCommand(*FindCommand("DarkerareafromAtoB1"),
+                         [] { EXPECT_TRUE(DarkerArea()); }));
   EXPECT_EQ(Host.Messages, std::vector<std::string>{"You must enter a number."});
   ASSERT_EQ(Asked.size(), 2u);
   EXPECT_EQ(Asked[0], "Darker/Lighter area | Please enter the light additive factor (-255 to "
@@ -150,14 +155,14 @@ TEST_F(ToolsTest, CopyCutAndPaste) {
   SetCell(Level, 1, 1, 1, 7);
   SetLight(Level, 1, 1, 1, 20);
   Points({2, 2, 2}, {1, 1, 1});
-  CopyBox();
+  RunCommand("Copy1");
   EXPECT_TRUE(ClipboardValid);
   PlaceCursor(10, 5, 10);
-  PasteBox(); // the low corner lands on the target
+  RunCommand("Paste1"); // the low corner lands on the target
   EXPECT_EQ(GetCell(Level, 10, 5, 10), 7);
   EXPECT_EQ(GetLight(Level, 10, 5, 10), 20);
 
-  CutBox();
+  RunCommand("Cut1");
   EXPECT_EQ(GetCell(Level, 1, 1, 1), 0);
   EXPECT_EQ(GetLight(Level, 1, 1, 1), 20); // only objects are cleared
   EXPECT_TRUE(UndoEdit());
@@ -304,8 +309,7 @@ TEST_F(ToolsTest, FogColourFromTheDialogAndSkyChoicesAreUndone) {
   ASSERT_GT(Lists.Skies.size(), 1u);
   const std::string item = Lists.Skies.back();
   const int n = std::stoi(item);
-  SaveUndo();
-  ChooseSky(item);
+  RunCommand(*FindCommand("SkyMenu"), [&] { ChooseSky(item); });
   EXPECT_EQ(Level.Sky, n);
   EXPECT_TRUE(UndoEdit());
   EXPECT_EQ(Level.Sky, 0);
@@ -354,8 +358,9 @@ TEST_F(ToolsTest, UndoAndRedoEveryKindOfEditOneKeyPressAStep) {
   EXPECT_TRUE(RedoEdit());
   EXPECT_EQ(Level.StartZ, t[2]);
   // A new edit ends what could be redone.
-  SaveUndo();
+  BeginEdit("Paint");
   SetCell(Level, 0, 5, 0, 3);
+  EndEdit();
   EXPECT_FALSE(RedoEdit());
   EXPECT_EQ(RedoSteps(), 0u);
   EXPECT_EQ(UndoSteps(), 3u);
@@ -366,10 +371,8 @@ TEST_F(ToolsTest, TheHistoryKeepsWithinItsMemoryTheOldestStepsGoingFirst) {
   CurrentObject = 2;
   for (int z = 0; z < 20; ++z) {
     PlaceCursor(0, 1, z);
-    SaveUndo();
-    FillPlane(2, false); // 10000 cells a step: each holds about 120 KB
+    RunCommand("Z1"); // 10000 cells a step: each holds about 120 KB
   }
-  SaveUndo();
   EXPECT_EQ(UndoSteps(), 1u);
   EXPECT_TRUE(UndoEdit());
   EXPECT_EQ(GetCell(Level, 5, 5, 19), 0);
@@ -378,10 +381,10 @@ TEST_F(ToolsTest, TheHistoryKeepsWithinItsMemoryTheOldestStepsGoingFirst) {
 
   UndoByteLimit = size_t(96) << 20;
   for (int i = 0; i < 200; ++i) {
-    SaveUndo();
+    BeginEdit("Paint");
     SetCell(Level, i % 100, 3, 0, 5);
+    EndEdit();
   }
-  SaveUndo();
   EXPECT_GE(UndoSteps(), 100u);
   EXPECT_LT(UndoBytes(), size_t(1) << 20);
 }
@@ -395,7 +398,7 @@ TEST_F(ToolsTest, ModifiedUntilSavedAndTheCaptionSaysSo) {
   Run(1);
   EXPECT_EQ(Status.Caption, "*Level Editor");
   const std::string file = Dir / "mine.lev";
-  ASSERT_TRUE(SaveLevelFileKeepingBackup(file));
+  ASSERT_TRUE(SaveLevelFile(file));
   EXPECT_FALSE(std::filesystem::exists(file + ".bak")); // nothing was there before
   Run(1);
   EXPECT_EQ(Status.Caption, "Level Editor - " + file);
@@ -403,7 +406,10 @@ TEST_F(ToolsTest, ModifiedUntilSavedAndTheCaptionSaysSo) {
   EXPECT_TRUE(LevelModified());
   RedoEdit();
   EXPECT_FALSE(LevelModified());
-  ASSERT_TRUE(SaveLevelFileKeepingBackup(file));
+  ASSERT_TRUE(SaveLevelFile(file));
+  EXPECT_FALSE(std::filesystem::exists(file + ".bak")); // the same bytes: nothing written
+  RunCommand("Darken");
+  ASSERT_TRUE(SaveLevelFile(file));
   EXPECT_TRUE(std::filesystem::exists(file + ".bak"));
 }
 

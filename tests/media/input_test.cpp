@@ -52,6 +52,13 @@ TEST(Keys, WaitKeysUpReturnsOnceEveryKeyIsReleased) {
   WaitKeysUp(GameWindow);
   EXPECT_FALSE(Keys.Down[VK_RETURN]);
   EXPECT_FALSE(KeyDown(GameWindow, VK_LBUTTON));
+
+  // A release that never comes (it went to a dialog) holds the program a second, not for good.
+  host.HoldKey(VK_CONTROL, true);
+  const int32_t slept = host.Slept;
+  WaitKeysUp(GameWindow);
+  EXPECT_GE(host.Slept - slept, KeysUpPatience);
+  EXPECT_LT(host.Slept - slept, KeysUpPatience + 10);
 }
 
 TEST(Joystick, DirectionsFollowTheReportedRanges) {
