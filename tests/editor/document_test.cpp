@@ -1,6 +1,7 @@
 // The level as built and the world the view animates: what is saved, undone, made new,
 // pasted and checked is the level as built, whatever the scripts move in the view.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -232,5 +233,47 @@ TEST_F(DocumentTest, TheBoxesFollowTheTriggerUnderTheCursorAndTestPlayChecksItsS
   EXPECT_EQ(Level.Events[EventCount - 1].Pc, 0);
   EXPECT_EQ(Level.Events[EventCount - 1].StepTick, 0);
 }
+
+} // namespace
+
+namespace {
+
+// Each shipped level, as a builder meets it: opened, left a minute while its scripts run,
+// saved; then edited every way, undone back to the start and saved again.
+class ShippedLevelTest : public EditorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedLevelTest, SavesAsOpenedAfterAMinuteAndAfterEditsUndone) {
+  char name[32];
+  std::snprintf(name, sizeof name, "LEVEL/LEVEL%02d.lev", GetParam());
+  const std::string file = ContentPath(name);
+  const std::vector<uint8_t> bytes = ReadBytes(file);
+  ASSERT_TRUE(OpenLevelFile(file));
+  Run(600, 100);
+  EXPECT_FALSE(LevelModified());
+  const std::string copy = Dir / "copy.lev";
+  ASSERT_TRUE(SaveLevelFile(copy));
+  EXPECT_EQ(ReadBytes(copy), bytes);
+
+  CurrentObject = 2;
+  PlaceCursor(Level.StartX, Level.StartY, Level.StartZ);
+  for (const char* item : {"PutObject", "Brighten", "StretchDown", "PutClip", "PutEvent",
+                           "DeleteCell", "PutStart", "PutExit"}) {
+    ASSERT_TRUE(RunCommand(item)) << item;
+    Run(20, 100);
+    TargetX += 512;
+  }
+  PointA = {0, 0, 0}, PointB = {3, 2, 3};
+  for (const char* item : {"Copy1", "CubefromAtoB1", "HollowCubefromAtoB2", "Paste1"}) {
+    ASSERT_TRUE(RunCommand(item)) << item;
+    Run(20, 100);
+  }
+  EXPECT_TRUE(LevelModified());
+  while (UndoEdit()) Run(5, 100);
+  EXPECT_FALSE(LevelModified());
+  ASSERT_TRUE(SaveLevelFile(copy));
+  EXPECT_EQ(ReadBytes(copy), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::Range(1, 13));
 
 } // namespace
