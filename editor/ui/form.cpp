@@ -357,8 +357,14 @@ void TScreenForm::BuildMenu() {
 
   QMenu* tools = menu(nullptr, "&Tools", "Tools1");
   for (QMenu* m : {edit, tools}) {
-    connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenuStates(true); });
-    connect(m, &QMenu::aboutToHide, this, [this] { UpdateMenuStates(false); });
+    connect(m, &QMenu::aboutToShow, this, [this] {
+      MenuOpen = true;
+      UpdateMenuStates();
+    });
+    connect(m, &QMenu::aboutToHide, this, [this] {
+      MenuOpen = false;
+      UpdateMenuStates();
+    });
   }
   item(tools, "PositionPointA1");
   item(tools, "SetPointB1");
@@ -552,13 +558,14 @@ void TScreenForm::MainLoop() {
 
 void TScreenForm::Paint() {
   EditorFrame();
-  UpdateMenuStates(false);
+  UpdateMenuStates();
   if (Lists.Generation != ListsShown) FillLists();
   if (ObjectCombo->currentIndex() != Lists.ObjectItem && !ObjectCombo->view()->isVisible())
     ObjectCombo->setCurrentIndex(Lists.ObjectItem);
 }
 
-void TScreenForm::UpdateMenuStates(bool menuOpen) {
+void TScreenForm::UpdateMenuStates() {
+  const bool menuOpen = MenuOpen;
   auto name = [](const char* verb, const std::string& step) {
     return QString(verb) + (step.empty() ? "" : " " + QString::fromStdString(step));
   };

@@ -120,7 +120,7 @@ private:
   // The Edit menu and the box tools as the level stands: Undo and Redo named after their
   // steps; while a menu is open, Undo and Redo greyed when there is none and the box tools
   // until A and B are set.
-  void UpdateMenuStates(bool menuOpen);
+  void UpdateMenuStates();
   void TestPlayEnded();
   // Stops the frames and the sound and ends the program.
   void EndProgram();
@@ -144,6 +144,7 @@ private:
   std::map<QString, QAction*> Items;
   QTimer Idle;
   bool Shown = false;
+  bool MenuOpen = false; // the Edit or the Tools menu is open
   int ListsShown = -1;
   QString SaveDialogFileName;
   bool Quitting = false;

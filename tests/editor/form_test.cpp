@@ -14,12 +14,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -156,10 +159,11 @@ protected:
   std::deque<std::function<void(QWidget*)>> Answers;
   QTimer* Poll = nullptr;
 
-  // Whether an item shows enabled when its menu opens.
+  // Whether an item shows enabled while its menu is open (and frames go on).
   bool ShownEnabled(const char* menu, const char* item) {
     QMenu* m = Form->findChild<QMenu*>(menu);
     emit m->aboutToShow();
+    QTest::qWait(50);
     const bool enabled = Form->Item(item)->isEnabled();
     emit m->aboutToHide();
     return enabled;
@@ -323,6 +327,27 @@ TEST_F(FORM_TEST, TheViewsShowTheLevelAndTheObjectAtEveryWidth) {
 
 // Play starts the clip named in the music box through the game's clip player; Stop ends
 // it, and no clip follows.
+TEST_F(FORM_TEST, AnimatingTheLevelCanBeStoppedAndTheChoiceIsKept) {
+  const QString config = QString::fromStdString(Dir / "config");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+  Start();
+  QAction* animate = Form->Item("AnimateLevel1");
+  ASSERT_NE(animate, nullptr);
+  EXPECT_TRUE(animate->isChecked());
+  animate->trigger();
+  EXPECT_FALSE(AnimateLevel);
+  EXPECT_FALSE(animate->isChecked());
+  EXPECT_FALSE(QSettings("vorlin", "editor").value("AnimateLevel", true).toBool());
+
+  // Settings that cannot be written are said on the status line.
+  std::filesystem::remove_all(Dir / "config");
+  WriteTextFile(Dir / "config", "a file where the folder should be");
+  animate->trigger();
+  EXPECT_TRUE(AnimateLevel);
+  EXPECT_NE(Form->statusBar()->currentMessage().indexOf("could not be written"), -1)
+      << Form->statusBar()->currentMessage().toStdString();
+}
+
 TEST_F(FORM_TEST, PlayAndStopGoThroughTheClipPlayer) {
   UseClipPlayer();
   Start();
