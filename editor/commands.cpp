@@ -8,6 +8,10 @@ namespace {
 
 constexpr CtrlRule Any = CtrlRule::Any, Without = CtrlRule::Without, With = CtrlRule::With;
 
+// The owner of the step the held editing keys add to: keys held together make one step,
+// as one press does.
+const char HeldKeys = 0;
+
 // Moves of the cursor and the view: the keys and the arrow buttons.
 void Move(int key, bool control) {
   KeyAction(key, control);
@@ -151,10 +155,14 @@ bool RunCommand(const EditorCommand& c, const std::function<void()>& run, bool h
     run ? run() : c.Run();
     return true;
   }
-  BeginEdit(c.Name, held ? &c : nullptr);
+  BeginEdit(c.Name, held ? &HeldKeys : nullptr);
   run ? run() : c.Run();
   EndEdit(held);
   return true;
+}
+
+bool HeldKeysStepOpen() {
+  return EditOpenFor(&HeldKeys);
 }
 
 bool RunCommand(const std::string& item) {

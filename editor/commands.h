@@ -28,11 +28,13 @@ const std::vector<EditorCommand>& EditorCommands();
 // The command of a menu item or button name; nullptr when none has it.
 const EditorCommand* FindCommand(const std::string& item);
 
-// Runs a command: an edit becomes one undo step named after it (a held key adds to the step
-// of its press); a box command without both points does nothing and says why on the status
+// Runs a command: an edit becomes one undo step named after it (held: run by a held key,
+// which adds to the step of the press, with any other editing key held with it); a box command without both points does nothing and says why on the status
 // line. run, when given, is what the command does this time (a choice from a list). False
 // when the command did not run.
 bool RunCommand(const EditorCommand& c, const std::function<void()>& run = {}, bool held = false);
+// Whether the step in progress is the one held editing keys add to (held: true above).
+bool HeldKeysStepOpen();
 // The same by item name; false also when no command has the name.
 bool RunCommand(const std::string& item);
 

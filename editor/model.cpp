@@ -55,8 +55,6 @@ namespace {
 // selection when they come to show another one.
 int32_t ClipBoxShown = -1;
 int32_t EventBoxShown = -1;
-// The command held down whose keys ran in the last poll, and the frame of that poll.
-const EditorCommand* HeldCommand = nullptr;
 
 void PollClipMusic() {
   if (ClipOps.Poll) ClipOps.Poll();
@@ -222,7 +220,6 @@ void ResetEditorState() {
   ClipboardValid = false;
   ForceLowRes = false;
   ClipBoxShown = EventBoxShown = -1;
-  HeldCommand = nullptr;
   StatusLine.clear();
   AnimateLevel = true;
   Lists = EditorLists{};
@@ -325,7 +322,7 @@ void EditorKeyDown(int key) {
   }
   // Another press of an editing key is another step.
   for (const EditorCommand& c : EditorCommands())
-    if (c.Edits && (c.Keys[0] == key || c.Keys[1] == key) && EditOpenFor(&c)) FinishEdit();
+    if (c.Edits && (c.Keys[0] == key || c.Keys[1] == key) && HeldKeysStepOpen()) FinishEdit();
 }
 
 void KeyAction(int key, bool control) {
@@ -376,7 +373,7 @@ void KeyAction(int key, bool control) {
 void PollEditorKeys() {
   const HostWindow* w = EditorWindow;
   const bool control = KeyDown(w, VK_CONTROL);
-  const EditorCommand* held = nullptr;
+  bool edited = false;
   // Each key is asked once a poll: asking takes away its "pressed since", and two commands
   // share the arrows (with and without Ctrl).
   int8_t read[256];
@@ -391,11 +388,10 @@ void PollEditorKeys() {
     const bool first = down(c.Keys[0]), second = down(c.Keys[1]);
     if (!(first || second) || !CtrlAllows(c, first ? c.Keys[0] : c.Keys[1], control)) continue;
     RunCommand(c, {}, true);
-    if (c.Edits) held = &c;
+    edited = edited || c.Edits;
   }
-  // A held edit whose key has been let go is one step, done.
-  if (HeldCommand && HeldCommand != held && EditOpenFor(HeldCommand)) FinishEdit();
-  HeldCommand = held;
+  // Editing keys all let go: their step is done.
+  if (!edited && HeldKeysStepOpen()) FinishEdit();
 }
 
 void PollObjectKeysAndMouse() {

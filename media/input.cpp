@@ -80,15 +80,15 @@ bool KeyDown(const HostWindow* window, int key) {
 }
 
 void WaitKeysUp(const HostWindow* window) {
-  Host& host = GetHost();
-  const int32_t start = host.Tick();
-  for (;;) {
+  // Counted in sleeps, not read from the clock: a recording holds every reading of the clock,
+  // and waiting must not add any.
+  for (int32_t slept = 0;; ++slept) {
     bool any = false;
     for (int key = 0; key < 256; ++key) any = KeyDown(window, key) || any;
     // A key still down after a second is held on purpose or its release went to another
     // window (a dialog's): waiting on would hold the program for good.
-    if (!any || host.Tick() - start >= KeysUpPatience) return;
-    host.Sleep(1);
+    if (!any || slept >= KeysUpPatience) return;
+    GetHost().Sleep(1);
   }
 }
 

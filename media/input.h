@@ -44,7 +44,7 @@ extern bool DisplayFullScreen;
 // windowed, and that window not active, false.
 bool KeyDown(const HostWindow* window, int key);
 // Polls every key until none is held, so a key held from before does not act; gives up after
-// KeysUpPatience milliseconds.
+// KeysUpPatience sleeps of a millisecond (a second or a little more).
 void WaitKeysUp(const HostWindow* window);
 constexpr int32_t KeysUpPatience = 1000;
 

@@ -245,7 +245,8 @@ TEST_F(FORM_TEST, StartsWithTheLoadingScreenThenShowsTheToolColumn) {
 TEST_F(FORM_TEST, KeysMoveTheCursorOnlyWhileTheEditorHasTheFocus) {
   Start();
   Press(Qt::Key_Up);
-  EXPECT_GT(CellOf(TargetZ), 50);
+  // A frame acts on the key; on a busy machine it may come a little after the release.
+  EXPECT_TRUE(QTest::qWaitFor([] { return CellOf(TargetZ) > 50; }, 2000));
   const float z = TargetZ;
 
   auto* combo = Form->findChild<QComboBox*>("ObjectCombo");
@@ -262,7 +263,7 @@ TEST_F(FORM_TEST, KeysMoveTheCursorOnlyWhileTheEditorHasTheFocus) {
   QTest::qWait(20);
   EXPECT_EQ(Level.Blocs[CurrentObject].Name, combo->itemText(2).toStdString());
   Press(Qt::Key_Up);
-  EXPECT_GT(TargetZ, z);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return TargetZ > z; }, 2000));
   const int32_t before = Lists.ObjectItem;
   Press(Qt::Key_Apostrophe, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Lists.ObjectItem != before; }, 2000));
