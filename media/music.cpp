@@ -2,7 +2,9 @@
 // device, and the start of a clip.
 #include "media/music.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "content/profile.h"
 #include "media/cd_audio.h"
@@ -45,11 +47,12 @@ void OpenSequence(const std::string& path) {
   if (Heard()) Sequencer.Open = Device->Load(path);
 }
 
-// Starts the sequence, or goes on where it was stopped.
+// Starts the sequence, or goes on where it was stopped. A looping sequence loops in the
+// synthesiser itself: it tells the end of a sequence seconds after its last note.
 void PlaySequence() {
   if (!Sequencer.Open) return;
   if (!Sequencer.Started)
-    Sequencer.Started = Device->Play(false);
+    Sequencer.Started = Device->Play(ClipState.MusicLoop);
   else if (Device->Paused())
     Device->Resume();
 }
@@ -85,10 +88,11 @@ bool GraphExists() {
   return Heard();
 }
 
+// A looping file loops in the decoder, without the gap a restart after its end would leave.
 void RunGraph() {
   if (!Graph.Rendered) return;
   if (!Graph.Started) {
-    Graph.Started = Device->Play(false);
+    Graph.Started = Device->Play(ClipState.MusicLoop);
   } else if (Device->Paused()) {
     Device->Resume();
   }
@@ -120,7 +124,7 @@ void StartCdTrack(int32_t track) {
   if (track < 0 || !OpenCdAudio()) return;
   const int32_t count = CdTrackCount();
   // Without an end the disc plays on to its last track: the end makes it play track n only.
-  PlayCdAudio(track, count > track ? track + 1 : 0);
+  PlayCdAudio(track, count > track ? track + 1 : 0, ClipState.MusicLoop);
 }
 
 void StartWavMusic(const std::string& fileName) {
@@ -167,28 +171,17 @@ void InstallClipPlayer() {
   ClipPlayer = PlayClip;
 }
 
-void PlayClip(int32_t n) {
-  if (n < 0 || n >= ClipCount) return;
-  ClipStuff& clip = Level.Clips[n];
-  if (!clip.Music.empty()) StopMusic();
-  if (clip.Timed) {
-    ClipPlaying = true;
-    ClipState.KeyFrame = 0;
-    ClipState.KeyFrameStart = GetTick();
-    LastClip = n;
-    PlaySound(clip.Frames[0].Sample, false);
-  }
-  ClipState.NextClip = clip.NextClip;
-  if (clip.Music.empty() && clip.Video.empty()) return;
+namespace {
 
+// Starts the music of clip n (not empty) in place of what plays, as its clip asks: its kind,
+// looping or once, at the music switch.
+void StartClipMusic(int32_t n) {
+  const ClipStuff& clip = Level.Clips[n];
   ClipState.MusicLoop = clip.MusicLoop;
   int32_t track = -1;
   ClipState.Kind = MusicKindOf(clip.Music, track);
-  LastClip = n;
-  // The video starts right before the music; a clip with MP3 music shows no video.
-  const std::string video = clip.Video;
+  ClipState.MusicClip = n;
   const std::string music = clip.Music;
-  if (!video.empty() && ClipState.Kind != MusicKind::Mp3) PlayVideo(video);
   switch (ClipState.Kind) {
   case MusicKind::Module:
     ClipState.ModuleMusic = true;
@@ -213,10 +206,10 @@ void PlayClip(int32_t n) {
     break;
   }
   ApplyMusicSwitch();
-  ResetFrameClock();
 }
 
-void StopMusic() {
+// Stops the music that plays, of whatever kind; the clips are left as they are.
+void StopClipMusic() {
   ClipStateStuff& s = ClipState;
   if (s.ModuleMusic) {
     StopModule();
@@ -238,21 +231,98 @@ void StopMusic() {
     delete MusicBuffer;
     MusicBuffer = nullptr;
   }
+  s.MusicClip = -1;
+}
+
+// Hands the device the files of the clips' music when they changed (a bank or a level was
+// loaded).
+void PrepareChangedClipMusic() {
+  if (!Heard()) return;
+  static std::vector<std::string> handed; // the clips' music names the device last had
+  bool same = handed.size() == static_cast<size_t>(ClipCount);
+  for (int32_t n = 0; same && n < ClipCount; ++n) same = handed[n] == Level.Clips[n].Music;
+  if (same) return;
+  handed.clear();
+  std::vector<std::string> files;
+  for (int32_t n = 0; n < ClipCount; ++n) {
+    const std::string& music = Level.Clips[n].Music;
+    handed.push_back(music);
+    int32_t track = -1;
+    std::string file;
+    switch (MusicKindOf(music, track)) {
+    case MusicKind::Midi:
+    case MusicKind::Module:
+    case MusicKind::Mp3:
+      file = ContentPath(music);
+      break;
+    case MusicKind::CdTrack:
+      file = CdTrackFile(track);
+      break;
+    case MusicKind::Wav:
+      break;
+    }
+    if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end())
+      files.push_back(file);
+  }
+  Device->Prepare(files);
+}
+
+} // namespace
+
+void PlayClip(int32_t n) {
+  if (n < 0 || n >= ClipCount) return;
+  ClipStuff& clip = Level.Clips[n];
+  if (!clip.Music.empty()) StopMusic();
+  if (clip.Timed) {
+    ClipPlaying = true;
+    ClipState.KeyFrame = 0;
+    ClipState.KeyFrameStart = GetTick();
+    LastClip = n;
+    PlaySound(clip.Frames[0].Sample, false);
+  }
+  ClipState.NextClip = clip.NextClip;
+  if (clip.Music.empty() && clip.Video.empty()) return;
+
+  LastClip = n;
+  // The video starts right before the music; a clip with MP3 music shows no video. A clip
+  // without music leaves the music that plays alone.
+  int32_t track = -1;
+  if (!clip.Video.empty() && MusicKindOf(clip.Music, track) != MusicKind::Mp3)
+    PlayVideo(clip.Video);
+  if (!clip.Music.empty()) StartClipMusic(n);
+  ResetFrameClock();
+}
+
+void StopMusic() {
+  StopClipMusic();
   LastClip = -1;
   ClipPlaying = false;
 }
 
+void PrepareClipMusic(bool wait) {
+  if (!Heard()) return;
+  PrepareChangedClipMusic();
+  if (wait) Device->WaitPrepared();
+}
+
 void PollMusic() {
+  PrepareChangedClipMusic();
   const ClipStateStuff& s = ClipState;
   if (s.CdMusic) PollCdAudio();
-  if (!s.MusicLoop) return;
-  if (s.MidiMusic) {
-    if (SequencePosition() >= SequenceLength()) PlayClip(LastClip);
-  } else if (s.Mp3Music) {
-    if (GraphEvent() == 1) PlayClip(LastClip);
-  } else if (s.CdMusic) {
-    if (CdAudioMode() == "stopped") PlayClip(LastClip);
-  }
+  if (!s.MusicLoop || s.MusicClip < 0) return;
+  bool ended = false;
+  if (s.MidiMusic)
+    ended = SequencePosition() >= SequenceLength();
+  else if (s.Mp3Music)
+    ended = GraphEvent() == 1;
+  else if (s.CdMusic)
+    ended = CdAudioMode() == "stopped";
+  // Only the music starts again: the clip that started it may have been a flight with
+  // captions, and LastClip may since be a timed clip without music of its own.
+  if (!ended) return;
+  const int32_t clip = s.MusicClip;
+  StopClipMusic();
+  StartClipMusic(clip);
 }
 
 void SetMusicVolume(int32_t percent) {
