@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "content/profile.h"
@@ -127,8 +128,49 @@ void StartCdTrack(int32_t track) {
   PlayCdAudio(track, count > track ? track + 1 : 0, ClipState.MusicLoop);
 }
 
+// The clips' music names as last loaded ahead.
+std::vector<std::string> HandedMusic;
+
+// WAV music loaded ahead, by music name: converting a long recording for the output takes
+// longer than a frame.
+std::map<std::string, TSoundBuffer*> WavMusic;
+
+// Whether MusicBuffer is one of WavMusic, which keeps it.
+bool MusicBufferKept() {
+  for (const auto& [name, buffer] : WavMusic)
+    if (buffer == MusicBuffer) return true;
+  return false;
+}
+
+void ReleaseMusicBuffer() {
+  if (!MusicBuffer) return;
+  MusicBuffer->Stop();
+  if (!MusicBufferKept()) delete MusicBuffer;
+  MusicBuffer = nullptr;
+}
+
+// Loads the WAV music of the clips ahead, and lets go of what no clip plays any more.
+void PrepareWavMusic(const std::vector<std::string>& names) {
+  for (auto it = WavMusic.begin(); it != WavMusic.end();) {
+    if (std::find(names.begin(), names.end(), it->first) != names.end()) {
+      ++it;
+      continue;
+    }
+    // The one playing goes on and is released when it stops.
+    if (it->second != MusicBuffer) delete it->second;
+    it = WavMusic.erase(it);
+  }
+  for (const std::string& name : names)
+    if (!WavMusic.count(name)) LoadSound(name, WavMusic[name]);
+}
+
 void StartWavMusic(const std::string& fileName) {
-  LoadSound(fileName, MusicBuffer);
+  ReleaseMusicBuffer();
+  const auto kept = WavMusic.find(fileName);
+  if (kept != WavMusic.end())
+    MusicBuffer = kept->second;
+  else
+    LoadSound(fileName, MusicBuffer);
   if (!MusicBuffer || !MusicBuffer->Buffer) return;
   if (ClipState.MusicLoop)
     MusicBuffer->PlayLooping();
@@ -226,10 +268,8 @@ void StopClipMusic() {
     StopCdAudio();
     CloseCdAudio();
     s.CdMusic = false;
-  } else if (MusicBuffer) {
-    MusicBuffer->Stop();
-    delete MusicBuffer;
-    MusicBuffer = nullptr;
+  } else {
+    ReleaseMusicBuffer();
   }
   s.MusicClip = -1;
 }
@@ -238,12 +278,12 @@ void StopClipMusic() {
 // loaded).
 void PrepareChangedClipMusic() {
   if (!Heard()) return;
-  static std::vector<std::string> handed; // the clips' music names the device last had
+  std::vector<std::string>& handed = HandedMusic;
   bool same = handed.size() == static_cast<size_t>(ClipCount);
   for (int32_t n = 0; same && n < ClipCount; ++n) same = handed[n] == Level.Clips[n].Music;
   if (same) return;
   handed.clear();
-  std::vector<std::string> files;
+  std::vector<std::string> files, wavs;
   for (int32_t n = 0; n < ClipCount; ++n) {
     const std::string& music = Level.Clips[n].Music;
     handed.push_back(music);
@@ -259,12 +299,14 @@ void PrepareChangedClipMusic() {
       file = CdTrackFile(track);
       break;
     case MusicKind::Wav:
+      if (!music.empty()) wavs.push_back(music);
       break;
     }
     if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end())
       files.push_back(file);
   }
   Device->Prepare(files);
+  PrepareWavMusic(wavs);
 }
 
 } // namespace
@@ -358,4 +400,6 @@ void CloseMusic() {
   if (VideoPlaying) CloseVideo();
   StopMusic();
   CloseModules();
+  PrepareWavMusic({});
+  HandedMusic.clear();
 }
