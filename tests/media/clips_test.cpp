@@ -1,5 +1,7 @@
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -503,6 +505,8 @@ TEST_F(ClipsTest, AVideoFillsTheWindowThenHandsOverToTheNextClip) {
   StartClip(20);
   ASSERT_TRUE(VideoPlaying);
   EXPECT_EQ(LastClip, 20);
+  // The file opens off the frame; its pictures start from the frame that finds it open.
+  while (VideoOpening()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   int32_t tick = 1000;
   for (; VideoPlaying && tick < 4000; tick += 20) {
     Host.SetTick(tick);
