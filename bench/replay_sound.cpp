@@ -25,6 +25,7 @@
 #include "media/music.h"
 #include "media/recording.h"
 #include "media/sound.h"
+#include "media/video.h"
 #include "world/clip_start.h"
 #include "world/level.h"
 #include "world/shell.h"
@@ -91,9 +92,63 @@ void MeasureSilences(const std::string& file, const std::vector<MarkStuff>& mark
 
 } // namespace
 
+// Every clip of the bank with music or a video started in turn on the first level, its
+// music prepared as a level's start prepares it: what the start cost, and the slowest of
+// the next 30 frames' music and video work (polls, pictures and the video's sound).
+int MeasureClipStarts(const std::string& data) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  HeadlessHost host;
+  HeadlessSurface surface;
+  SetContentRoot(data);
+  SdlSoundDevice sound;
+  SetSoundDevice(&sound);
+  SdlMusicDevice music;
+  SetMusicDevice(&music);
+  static const char window = 0;
+  SetHost(&host);
+  GameSurface = &surface;
+  GameWindow = reinterpret_cast<const HostWindow*>(&window);
+  WorldG3D = &GameView;
+  StartProgram(0);
+  double worst = 0;
+  for (int32_t n = 0; n < ClipCount; ++n) {
+    const ClipStuff& clip = Level.Clips[n];
+    if (clip.Music.empty() && clip.Video.empty()) continue;
+    if (VideoPlaying) CloseVideo();
+    StopMusic();
+    ClipPlaying = false;
+    PrepareClipMusic(true);
+    const double start = NowMs();
+    PlayClip(n);
+    const double cost = NowMs() - start;
+    double after = 0;
+    for (int f = 0; f < 30; ++f) {
+      SDL_Delay(16);
+      host.Advance(16);
+      const double t = NowMs();
+      PollMusic();
+      if (VideoPlaying) ShowVideo();
+      after = std::max(after, NowMs() - t);
+    }
+    worst = std::max({worst, cost, after});
+    std::printf("clip %2d %-22s %-18s %-15s start %6.2f ms, then at most %5.2f ms a frame\n", n,
+                clip.Name.c_str(), clip.Music.c_str(), clip.Video.c_str(), cost, after);
+  }
+  if (VideoPlaying) CloseVideo();
+  CloseMusic();
+  std::printf("the costliest: %.2f ms\n", worst);
+  SetMusicDevice(nullptr);
+  CloseSound();
+  SetSoundDevice(nullptr);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--clip-starts") return MeasureClipStarts(argv[2]);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: vorlin-replay-sound DATA RECORDING OUTPUT.raw\n");
+    std::fprintf(stderr, "usage: vorlin-replay-sound DATA RECORDING OUTPUT.raw\n"
+                         "       vorlin-replay-sound --clip-starts DATA\n");
     return 2;
   }
   const std::string data = argv[1], recording = argv[2], out = argv[3];
@@ -129,11 +184,15 @@ int main(int argc, char** argv) {
   std::vector<MarkStuff> marks;
   ReplayPace pace;
   int32_t frames = 0;
-  double slowest = 0;
+  double slowest = 0, slowestPoll = 0;
   const double begun = NowMs();
   while (!QuitRequested && replay.MarkFrame()) {
     const int32_t wait = pace.Wait(static_cast<int32_t>(SDL_GetTicks()), replay.RecordedTick());
     if (wait > 0) SDL_Delay(static_cast<Uint32>(wait));
+    // The frame's own poll finds nothing left to do after this one: its music work is here.
+    const double polling = NowMs();
+    PollMusic();
+    slowestPoll = std::max(slowestPoll, NowMs() - polling);
     const double start = NowMs();
     try {
       DrawFrame();
@@ -164,15 +223,15 @@ int main(int argc, char** argv) {
     if (c.Ms >= worst.Ms) worst = c;
   std::printf("%s: %d frames in %.1f s, %s; looping music meant in %.0f%% of the frames; "
               "longest silence then %d ms, %d of a second or more; %zu clip starts, the "
-              "costliest %.2f ms (clip %d, %s); slowest frame %.1f ms; start-up with the "
-              "level's load %.0f ms\n",
+              "costliest %.2f ms (clip %d, %s); slowest music poll %.2f ms; slowest frame "
+              "%.1f ms; start-up with the level's load %.0f ms\n",
               level.c_str(), frames, seconds, exitReached ? "exit reached" : "EXIT NOT REACHED",
               marks.empty() ? 0.0 : 100.0 * double(meantFrames) / double(marks.size()), longest,
               overSecond, ClipStarts.size(), worst.Ms, worst.Clip,
               worst.Clip >= 0 && worst.Clip < ClipCount
                   ? (Level.Clips[worst.Clip].Music + " " + Level.Clips[worst.Clip].Video).c_str()
                   : "-",
-              slowest, loaded);
+              slowestPoll, slowest, loaded);
   for (const ClipStartStuff& c : ClipStarts)
     std::printf("  clip %d (%s%s%s): %.2f ms\n", c.Clip, Level.Clips[c.Clip].Name.c_str(),
                 Level.Clips[c.Clip].Music.empty() ? "" : ", ",

@@ -276,3 +276,33 @@ TEST(SdlMusic, EveryKindLoopsWithoutAGapPastATimedClip) {
   CloseSound();
   SetSoundDevice(nullptr);
 }
+
+// MIDI plays with the soundfont the settings name, else the installed one; what is missing
+// is said.
+TEST(SoundFonts, TheChosenOneElseTheInstalledOneElseASilenceThatIsSaid) {
+  TempDir dir;
+  const std::string mine = dir / "Mine.sf2", installed = dir / "GM.sf2";
+  WriteBytes(mine, "RIFF");
+  WriteBytes(installed, "RIFF");
+  const std::string missing = dir / "Gone.sf2";
+  const struct {
+    std::string Chosen;
+    std::vector<std::string> Installed;
+    std::string Found;
+    const char* Said; // a part of the complaint; nullptr: none
+  } cases[] = {
+      {"", {missing, installed}, installed, nullptr},
+      {mine, {installed}, mine, nullptr},
+      {missing, {installed}, installed, "cannot be read; MIDI music plays with"},
+      {"", {missing}, "", "MIDI music is silent"},
+      {missing, {}, "", "MIDI music is silent"},
+  };
+  for (const auto& c : cases) {
+    std::string complaint = "old";
+    EXPECT_EQ(FindSoundFont(c.Chosen, c.Installed, complaint), c.Found) << c.Chosen;
+    if (c.Said)
+      EXPECT_NE(complaint.find(c.Said), std::string::npos) << complaint;
+    else
+      EXPECT_EQ(complaint, "") << c.Chosen;
+  }
+}
