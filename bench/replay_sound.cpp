@@ -92,6 +92,16 @@ void MeasureSilences(const std::string& file, const std::vector<MarkStuff>& mark
 
 } // namespace
 
+// The game on the host and the headless surface, with its sound on the device.
+void AttachGame(Host& host, HeadlessSurface& surface, SdlSoundDevice& sound) {
+  static const char window = 0;
+  SetSoundDevice(&sound);
+  SetHost(&host);
+  GameSurface = &surface;
+  GameWindow = reinterpret_cast<const HostWindow*>(&window);
+  WorldG3D = &GameView;
+}
+
 // Every clip of the bank with music or a video started in turn on the first level, its
 // music prepared as a level's start prepares it: what the start cost, and the slowest of
 // the next 30 frames' music and video work (polls, pictures and the video's sound).
@@ -102,14 +112,9 @@ int MeasureClipStarts(const std::string& data) {
   HeadlessSurface surface;
   SetContentRoot(data);
   SdlSoundDevice sound;
-  SetSoundDevice(&sound);
+  AttachGame(host, surface, sound);
   SdlMusicDevice music;
   SetMusicDevice(&music);
-  static const char window = 0;
-  SetHost(&host);
-  GameSurface = &surface;
-  GameWindow = reinterpret_cast<const HostWindow*>(&window);
-  WorldG3D = &GameView;
   StartProgram(0);
   double worst = 0;
   for (int32_t n = 0; n < ClipCount; ++n) {
@@ -168,14 +173,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the disk audio driver does not open\n");
     return 1;
   }
-  SetSoundDevice(&sound);
+  AttachGame(replay, surface, sound);
   SdlMusicDevice music;
   SetMusicDevice(&music);
-  static const char window = 0;
-  SetHost(&replay);
-  GameSurface = &surface;
-  GameWindow = reinterpret_cast<const HostWindow*>(&window);
-  WorldG3D = &GameView;
 
   const double loading = NowMs();
   StartProgram(startLevel);

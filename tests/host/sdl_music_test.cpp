@@ -43,6 +43,13 @@ int Loudest(const std::string& file, uintmax_t from, uintmax_t to) {
   return loudest;
 }
 
+// The audio output of the devices opened from now on goes to the file, at the pace it
+// would be heard.
+void UseDiskAudio(const std::string& file) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+}
+
 void WriteBytes(const std::string& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -98,8 +105,7 @@ int LongestSilence(const std::string& file, uintmax_t from, uintmax_t to) {
 TEST(SdlMusic, TheSwitchSilencesAndRestoresEveryKindOnTheOutput) {
   TempDir dir;
   const std::string out = dir / "out.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  UseDiskAudio(out);
   HeadlessHost host;
   SetContentRoot(VORLIN_DATA_DIR);
   {
@@ -193,8 +199,7 @@ TEST(SdlMusic, MidiUnderAModuleNameLoadsAsMidiAndNothingStallsALoad) {
 TEST(SdlMusic, EveryKindLoopsWithoutAGapPastATimedClip) {
   TempDir out;
   const std::string file = out / "out.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  UseDiskAudio(file);
   HeadlessHost host;
   TestContentFolder content;
   const Song song = ReadSong(LoopSong, "loop.txt");
