@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +112,8 @@ SdlMusicDevice::~SdlMusicDevice() {
 }
 
 void SdlMusicDevice::PrepareLoop() {
+  // Loading ahead can wait: the game's frames and the mixer come first.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
   std::unique_lock<std::mutex> hold(PrepareLock);
   auto next = [&] { return NextToPrepare(); };
   for (;;) {
