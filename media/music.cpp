@@ -160,8 +160,12 @@ void PrepareWavMusic(const std::vector<std::string>& names) {
     if (it->second != MusicBuffer) delete it->second;
     it = WavMusic.erase(it);
   }
-  for (const std::string& name : names)
-    if (!WavMusic.count(name)) LoadSound(name, WavMusic[name]);
+  for (const std::string& name : names) {
+    if (WavMusic.count(name)) continue;
+    TSoundBuffer* buffer = nullptr;
+    LoadSound(name, buffer);
+    if (buffer) WavMusic[name] = buffer;
+  }
 }
 
 void StartWavMusic(const std::string& fileName) {
@@ -181,6 +185,10 @@ void StartWavMusic(const std::string& fileName) {
 } // namespace
 
 void SetMusicDevice(MusicDevice* device) {
+  if (device == Device) return;
+  // What was loaded ahead was loaded for the devices of before.
+  PrepareWavMusic({});
+  HandedMusic.clear();
   Device = device;
 }
 
