@@ -92,6 +92,7 @@ Settings ReadSettingsFile(const std::string& path) {
   const int32_t cap = p.GetInt(General, "FrameCap", DefaultFrameCap);
   s.FrameCap =
       cap == 0 || (cap >= LowestFrameCap && cap <= HighestFrameCap) ? cap : DefaultFrameCap;
+  s.SoundFont = p.Get(General, "SoundFont", "");
   for (const char* action : KeyActionNames)
     if (p.Has("Keys", action)) s.Keys.emplace_back(action, p.Get("Keys", action));
   return s;
@@ -117,6 +118,7 @@ bool WriteSettingsFile(const std::string& path, const Settings& s) {
   p.Set(General, "DisplayModeChange", FlagText(s.DisplayModeChange));
   p.Set(General, "VSync", FlagText(s.VSync));
   p.Set(General, "FrameCap", std::to_string(s.FrameCap));
+  p.Set(General, "SoundFont", s.SoundFont);
   for (const auto& [action, keys] : s.Keys) p.Set("Keys", action, keys);
   return SaveProfile(path, p);
 }

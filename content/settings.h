@@ -28,6 +28,8 @@ struct Settings {
   bool DisplayModeChange = false;
   bool VSync = true;
   int32_t FrameCap = DefaultFrameCap;
+  // The soundfont MIDI music plays with; "": the installed General MIDI one.
+  std::string SoundFont;
   // [Keys]: the player's keys, as written in the file (media/key_map.h reads them).
   std::vector<std::pair<std::string, std::string>> Keys;
 };

@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
   Sdl = sdl.get();
   SdlSoundDevice sound;
   SetSoundDevice(&sound);
-  SdlMusicDevice music;
+  SdlMusicDevice music(ReadSettingsFile(SettingsPath()).SoundFont);
   SetMusicDevice(&music);
   GameSurface = surface.get();
   GameWindow = sdl->WindowHandle();

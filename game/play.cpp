@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "media/content_path.h"
 #include "media/frame_clock.h"
+#include "media/music.h"
 #include "media/numbers.h"
 #include "media/sound.h"
 #include "world/clip_start.h"
@@ -87,6 +88,9 @@ bool StartLevel(const std::string& name) {
     StartFade(-1);
     return false;
   }
+  // The level's clips find their music loaded: the clip that opens the level would
+  // otherwise wait for its synthesiser in its first frame.
+  PrepareClipMusic(true);
   StartFade(-1);
   SetScreen(ScreenPlay);
   StopAllSounds();

@@ -25,7 +25,8 @@ int64_t TrackNumber(const std::string& name) {
 bool StartTrack(int32_t t) {
   MusicDevice* device = GetMusicDevice();
   if (!device || t < 1 || t > static_cast<int32_t>(CdAudio.Tracks.size())) return false;
-  if (!device->Load(CdAudio.Tracks[t - 1]) || !device->Play(false)) return false;
+  // A looping range of one track goes round in the decoder, without a gap.
+  if (!device->Load(CdAudio.Tracks[t - 1]) || !device->Play(CdAudio.Loop)) return false;
   CdAudio.Track = t;
   return true;
 }
@@ -37,35 +38,51 @@ int32_t RangeEnd() {
 
 } // namespace
 
-bool OpenCdAudio() {
+namespace {
+
+// The audio files of the disc's folder by their numbers; empty without a disc.
+std::vector<std::string> DiscTracks() {
   namespace fs = std::filesystem;
-  CloseCdAudio();
+  std::vector<std::string> tracks;
   const std::string folder = ContentPath("CD");
   std::error_code ec;
-  if (folder.empty() || !fs::is_directory(folder, ec)) return false;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return tracks;
   std::vector<std::pair<int64_t, std::string>> found;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     const int64_t n = TrackNumber(name);
     if (n >= 0 && entry.is_regular_file(ec)) found.emplace_back(n, entry.path().string());
   }
-  if (found.empty()) return false;
   std::sort(found.begin(), found.end());
-  for (const auto& [n, path] : found) CdAudio.Tracks.push_back(path);
-  CdAudio.Open = true;
-  return true;
+  for (const auto& [n, path] : found) tracks.push_back(path);
+  return tracks;
+}
+
+} // namespace
+
+bool OpenCdAudio() {
+  CloseCdAudio();
+  CdAudio.Tracks = DiscTracks();
+  CdAudio.Open = !CdAudio.Tracks.empty();
+  return CdAudio.Open;
+}
+
+std::string CdTrackFile(int32_t track) {
+  const std::vector<std::string> tracks = DiscTracks();
+  return track >= 1 && static_cast<size_t>(track) <= tracks.size() ? tracks[track - 1] : "";
 }
 
 int32_t CdTrackCount() {
   return CdAudio.Open ? static_cast<int32_t>(CdAudio.Tracks.size()) : -1;
 }
 
-bool PlayCdAudio(int32_t from, int32_t to) {
+bool PlayCdAudio(int32_t from, int32_t to, bool loop) {
   if (!CdAudio.Open) return false;
   StopCdAudio();
   CdAudio.Finished = false;
   CdAudio.From = from;
   CdAudio.To = to;
+  CdAudio.Loop = loop && from >= 1 && from + 1 >= RangeEnd();
   for (int32_t t = from; t >= 1 && t < RangeEnd(); ++t)
     if (StartTrack(t)) return true;
   return false;

@@ -1,6 +1,8 @@
 // The clip player's frame.
 #include "media/clip_player.h"
 
+#include <cstring>
+
 #include "content/bank.h"
 #include "engine/g3d.h"
 #include "media/frame_clock.h"
@@ -44,12 +46,22 @@ void DrawActors(const ClipStuff& clip, const KeyFrameStuff& frame, float t, G3DS
   }
 }
 
+// The bars have a camera of their own. The clip's camera is the engine's again afterwards:
+// the sounds the world starts before the next frame's camera are heard from it, not from
+// the bars' camera at the world's origin.
 void DrawBars(G3DStuff& g) {
+  const int32_t camera[6] = {g.CameraX,   g.CameraY,     g.CameraZ,
+                             g.CameraYaw, g.CameraPitch, g.CameraRoll};
+  float view[3][3];
+  std::memcpy(view, g.ViewMatrix, sizeof view);
   G3DSetCamera(0, 0, 0, 0, 0, 0, g);
   G3DAddLight(0, 0, 0, g, 10000);
   G3DAddMesh(BankMeshes.Bar, -300, 145, 200, 0, 0, 0, 0, 0, g);
   G3DAddMesh(BankMeshes.Bar, -300, -245, 200, 0, 0, 0, 0, 0, g);
   G3DRenderFaces(g);
+  g.CameraX = camera[0], g.CameraY = camera[1], g.CameraZ = camera[2];
+  g.CameraYaw = camera[3], g.CameraPitch = camera[4], g.CameraRoll = camera[5];
+  std::memcpy(g.ViewMatrix, view, sizeof view);
 }
 
 } // namespace
@@ -108,6 +120,8 @@ void ShowClipFrame(LevelStuff& level, G3DStuff& g) {
             pose.Camera[2]);
   DrawActors(clip, frame, t, g);
   G3DRenderFaces(g);
+  // The world's sounds follow the clip's camera as they follow the hero's in play.
+  UpdateAllSounds(g);
   if (clip.Cinemascope) DrawBars(g);
   for (const CaptionLine& line : CaptionLines(frame.Text)) DrawText(line.Text, 1, 0, line.Y, g);
 }

@@ -2,7 +2,10 @@
 // device, and the start of a clip.
 #include "media/music.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "content/profile.h"
 #include "media/cd_audio.h"
@@ -45,11 +48,12 @@ void OpenSequence(const std::string& path) {
   if (Heard()) Sequencer.Open = Device->Load(path);
 }
 
-// Starts the sequence, or goes on where it was stopped.
+// Starts the sequence, or goes on where it was stopped. A looping sequence loops in the
+// synthesiser itself: it tells the end of a sequence seconds after its last note.
 void PlaySequence() {
   if (!Sequencer.Open) return;
   if (!Sequencer.Started)
-    Sequencer.Started = Device->Play(false);
+    Sequencer.Started = Device->Play(ClipState.MusicLoop);
   else if (Device->Paused())
     Device->Resume();
 }
@@ -85,10 +89,11 @@ bool GraphExists() {
   return Heard();
 }
 
+// A looping file loops in the decoder, without the gap a restart after its end would leave.
 void RunGraph() {
   if (!Graph.Rendered) return;
   if (!Graph.Started) {
-    Graph.Started = Device->Play(false);
+    Graph.Started = Device->Play(ClipState.MusicLoop);
   } else if (Device->Paused()) {
     Device->Resume();
   }
@@ -120,11 +125,56 @@ void StartCdTrack(int32_t track) {
   if (track < 0 || !OpenCdAudio()) return;
   const int32_t count = CdTrackCount();
   // Without an end the disc plays on to its last track: the end makes it play track n only.
-  PlayCdAudio(track, count > track ? track + 1 : 0);
+  PlayCdAudio(track, count > track ? track + 1 : 0, ClipState.MusicLoop);
+}
+
+// The clips' music names as last loaded ahead.
+std::vector<std::string> HandedMusic;
+
+// WAV music loaded ahead, by music name: converting a long recording for the output takes
+// longer than a frame.
+std::map<std::string, TSoundBuffer*> WavMusic;
+
+// Whether MusicBuffer is one of WavMusic, which keeps it.
+bool MusicBufferKept() {
+  for (const auto& [name, buffer] : WavMusic)
+    if (buffer == MusicBuffer) return true;
+  return false;
+}
+
+void ReleaseMusicBuffer() {
+  if (!MusicBuffer) return;
+  MusicBuffer->Stop();
+  if (!MusicBufferKept()) delete MusicBuffer;
+  MusicBuffer = nullptr;
+}
+
+// Loads the WAV music of the clips ahead, and lets go of what no clip plays any more.
+void PrepareWavMusic(const std::vector<std::string>& names) {
+  for (auto it = WavMusic.begin(); it != WavMusic.end();) {
+    if (std::find(names.begin(), names.end(), it->first) != names.end()) {
+      ++it;
+      continue;
+    }
+    // The one playing goes on and is released when it stops.
+    if (it->second != MusicBuffer) delete it->second;
+    it = WavMusic.erase(it);
+  }
+  for (const std::string& name : names) {
+    if (WavMusic.count(name)) continue;
+    TSoundBuffer* buffer = nullptr;
+    LoadSound(name, buffer);
+    if (buffer) WavMusic[name] = buffer;
+  }
 }
 
 void StartWavMusic(const std::string& fileName) {
-  LoadSound(fileName, MusicBuffer);
+  ReleaseMusicBuffer();
+  const auto kept = WavMusic.find(fileName);
+  if (kept != WavMusic.end())
+    MusicBuffer = kept->second;
+  else
+    LoadSound(fileName, MusicBuffer);
   if (!MusicBuffer || !MusicBuffer->Buffer) return;
   if (ClipState.MusicLoop)
     MusicBuffer->PlayLooping();
@@ -135,6 +185,10 @@ void StartWavMusic(const std::string& fileName) {
 } // namespace
 
 void SetMusicDevice(MusicDevice* device) {
+  if (device == Device) return;
+  // What was loaded ahead was loaded for the devices of before.
+  PrepareWavMusic({});
+  HandedMusic.clear();
   Device = device;
 }
 
@@ -167,28 +221,17 @@ void InstallClipPlayer() {
   ClipPlayer = PlayClip;
 }
 
-void PlayClip(int32_t n) {
-  if (n < 0 || n >= ClipCount) return;
-  ClipStuff& clip = Level.Clips[n];
-  if (!clip.Music.empty()) StopMusic();
-  if (clip.Timed) {
-    ClipPlaying = true;
-    ClipState.KeyFrame = 0;
-    ClipState.KeyFrameStart = GetTick();
-    LastClip = n;
-    PlaySound(clip.Frames[0].Sample, false);
-  }
-  ClipState.NextClip = clip.NextClip;
-  if (clip.Music.empty() && clip.Video.empty()) return;
+namespace {
 
+// Starts the music of clip n (not empty) in place of what plays, as its clip asks: its kind,
+// looping or once, at the music switch.
+void StartClipMusic(int32_t n) {
+  const ClipStuff& clip = Level.Clips[n];
   ClipState.MusicLoop = clip.MusicLoop;
   int32_t track = -1;
   ClipState.Kind = MusicKindOf(clip.Music, track);
-  LastClip = n;
-  // The video starts right before the music; a clip with MP3 music shows no video.
-  const std::string video = clip.Video;
+  ClipState.MusicClip = n;
   const std::string music = clip.Music;
-  if (!video.empty() && ClipState.Kind != MusicKind::Mp3) PlayVideo(video);
   switch (ClipState.Kind) {
   case MusicKind::Module:
     ClipState.ModuleMusic = true;
@@ -213,10 +256,10 @@ void PlayClip(int32_t n) {
     break;
   }
   ApplyMusicSwitch();
-  ResetFrameClock();
 }
 
-void StopMusic() {
+// Stops the music that plays, of whatever kind; the clips are left as they are.
+void StopClipMusic() {
   ClipStateStuff& s = ClipState;
   if (s.ModuleMusic) {
     StopModule();
@@ -233,26 +276,103 @@ void StopMusic() {
     StopCdAudio();
     CloseCdAudio();
     s.CdMusic = false;
-  } else if (MusicBuffer) {
-    MusicBuffer->Stop();
-    delete MusicBuffer;
-    MusicBuffer = nullptr;
+  } else {
+    ReleaseMusicBuffer();
   }
+  s.MusicClip = -1;
+}
+
+// Hands the device the files of the clips' music when they changed (a bank or a level was
+// loaded).
+void PrepareChangedClipMusic() {
+  if (!Heard()) return;
+  std::vector<std::string>& handed = HandedMusic;
+  bool same = handed.size() == static_cast<size_t>(ClipCount);
+  for (int32_t n = 0; same && n < ClipCount; ++n) same = handed[n] == Level.Clips[n].Music;
+  if (same) return;
+  handed.clear();
+  std::vector<std::string> files, wavs;
+  for (int32_t n = 0; n < ClipCount; ++n) {
+    const std::string& music = Level.Clips[n].Music;
+    handed.push_back(music);
+    int32_t track = -1;
+    std::string file;
+    switch (MusicKindOf(music, track)) {
+    case MusicKind::Midi:
+    case MusicKind::Module:
+    case MusicKind::Mp3:
+      file = ContentPath(music);
+      break;
+    case MusicKind::CdTrack:
+      file = CdTrackFile(track);
+      break;
+    case MusicKind::Wav:
+      if (!music.empty()) wavs.push_back(music);
+      break;
+    }
+    if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end())
+      files.push_back(file);
+  }
+  Device->Prepare(files);
+  PrepareWavMusic(wavs);
+}
+
+} // namespace
+
+void PlayClip(int32_t n) {
+  if (n < 0 || n >= ClipCount) return;
+  ClipStuff& clip = Level.Clips[n];
+  if (!clip.Music.empty()) StopMusic();
+  if (clip.Timed) {
+    ClipPlaying = true;
+    ClipState.KeyFrame = 0;
+    ClipState.KeyFrameStart = GetTick();
+    LastClip = n;
+    PlaySound(clip.Frames[0].Sample, false);
+  }
+  ClipState.NextClip = clip.NextClip;
+  if (clip.Music.empty() && clip.Video.empty()) return;
+
+  LastClip = n;
+  // The video starts right before the music; a clip with MP3 music shows no video. A clip
+  // without music leaves the music that plays alone.
+  int32_t track = -1;
+  if (!clip.Video.empty() && MusicKindOf(clip.Music, track) != MusicKind::Mp3)
+    PlayVideo(clip.Video);
+  if (!clip.Music.empty()) StartClipMusic(n);
+  ResetFrameClock();
+}
+
+void StopMusic() {
+  StopClipMusic();
   LastClip = -1;
   ClipPlaying = false;
 }
 
+void PrepareClipMusic(bool wait) {
+  if (!Heard()) return;
+  PrepareChangedClipMusic();
+  if (wait) Device->WaitPrepared();
+}
+
 void PollMusic() {
+  PrepareChangedClipMusic();
   const ClipStateStuff& s = ClipState;
   if (s.CdMusic) PollCdAudio();
-  if (!s.MusicLoop) return;
-  if (s.MidiMusic) {
-    if (SequencePosition() >= SequenceLength()) PlayClip(LastClip);
-  } else if (s.Mp3Music) {
-    if (GraphEvent() == 1) PlayClip(LastClip);
-  } else if (s.CdMusic) {
-    if (CdAudioMode() == "stopped") PlayClip(LastClip);
-  }
+  if (!s.MusicLoop || s.MusicClip < 0) return;
+  bool ended = false;
+  if (s.MidiMusic)
+    ended = SequencePosition() >= SequenceLength();
+  else if (s.Mp3Music)
+    ended = GraphEvent() == 1;
+  else if (s.CdMusic)
+    ended = CdAudioMode() == "stopped";
+  // Only the music starts again: the clip that started it may have been a flight with
+  // captions, and LastClip may since be a timed clip without music of its own.
+  if (!ended) return;
+  const int32_t clip = s.MusicClip;
+  StopClipMusic();
+  StartClipMusic(clip);
 }
 
 void SetMusicVolume(int32_t percent) {
@@ -288,4 +408,6 @@ void CloseMusic() {
   if (VideoPlaying) CloseVideo();
   StopMusic();
   CloseModules();
+  PrepareWavMusic({});
+  HandedMusic.clear();
 }

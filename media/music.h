@@ -30,6 +30,7 @@ extern bool MusicOn;
 // The clip player's own state besides LastClip, ClipPlaying and VideoPlaying.
 struct ClipStateStuff {
   int32_t NextClip = -1;     // NextClip of the clip started last
+  int32_t MusicClip = -1;    // the clip whose music plays; -1 none
   int32_t KeyFrame = 0;      // 0 or 1
   int32_t KeyFrameStart = 0; // tick at which the current key frame began
   bool MusicLoop = false;
@@ -44,7 +45,13 @@ void InstallClipPlayer();
 void PlayClip(int32_t n);
 // Stops whatever music plays; no clip is the last one and no timed clip plays.
 void StopMusic();
-// Once a frame: a looping MIDI, MP3 or disc track that ended starts its clip again.
+// Has the music device load the clips' music ahead when the clips changed (a bank or a
+// level was loaded), so that a clip's start does not wait for its music file. PollMusic
+// does it every frame; a level's start does it and waits for the files (wait), so that the
+// clip that opens the level finds its music ready.
+void PrepareClipMusic(bool wait);
+// Once a frame: a looping MIDI, MP3 or disc track that ended starts again, the music of its
+// own clip only (never the clip's key frames or video, never the clip started last).
 void PollMusic();
 // The music switch applied: 100 on, 0 off, by the kind of the music playing.
 void SetMusicVolume(int32_t percent);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MusicDevice {
 public:
@@ -18,6 +19,12 @@ public:
   virtual bool Load(const std::string& path) = 0;
   // Stops and releases the loaded music.
   virtual void Free() = 0;
+  // Keeps a fresh copy of each of these files loaded ahead of its Load, so that loading
+  // one costs no wait (a MIDI file loads its synthesiser and soundfont); the files asked
+  // for before and not now are let go. A device that loads fast may do nothing.
+  virtual void Prepare(const std::vector<std::string>& paths) { (void)paths; }
+  // Returns once every file Prepare asked for is loaded ahead (or found not to load).
+  virtual void WaitPrepared() {}
   // Plays the loaded music from its start, once or looping for ever.
   virtual bool Play(bool loop) = 0;
   // Holds the music where it is; Resume goes on from there.

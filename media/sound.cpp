@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/g3d.h"
 #include "media/content_path.h"
@@ -24,6 +25,9 @@ struct ChannelStuff {
 };
 ChannelStuff Channels[SoundDevice::ChannelVoices];
 int NextPlainVoice = 0;
+// The buffer each voice was last started for: a voice that has gone to another sound since
+// is no longer the first one's to stop.
+std::vector<const TSoundBuffer*> VoiceOwners;
 
 // The plain voice a buffer plays on: the one it had when that still plays it, else the
 // next free one in turn.
@@ -83,12 +87,25 @@ TSoundBuffer::TSoundBuffer(const std::string& fileName) : FileName(fileName) {
 
 TSoundBuffer::~TSoundBuffer() {
   Stop();
+  if (Voice >= 0 && static_cast<size_t>(Voice) < VoiceOwners.size() && VoiceOwners[Voice] == this)
+    VoiceOwners[Voice] = nullptr;
   if (Buffer && Device) Device->FreeBuffer(Buffer);
+}
+
+bool TSoundBuffer::OnVoice() {
+  if (Voice < 0 || !DeviceOpen) return false;
+  const bool ours = static_cast<size_t>(Voice) < VoiceOwners.size() && VoiceOwners[Voice] == this;
+  if (ours && Device->Playing(Voice)) return true;
+  // Finished, or given to another sound: the voice is forgotten.
+  if (ours) VoiceOwners[Voice] = nullptr;
+  Voice = -1;
+  return false;
 }
 
 void TSoundBuffer::Start(bool loop) {
   Voice = PlainVoice();
   if (Voice < 0) return;
+  if (static_cast<size_t>(Voice) < VoiceOwners.size()) VoiceOwners[Voice] = this;
   Device->SetVolumePan(Voice, Volume, 0);
   Device->Play(Voice, Buffer, Position, loop);
   Position = 0;
@@ -96,7 +113,7 @@ void TSoundBuffer::Start(bool loop) {
 
 void TSoundBuffer::Play() {
   if (!Buffer || !DeviceOpen) return;
-  if (Voice >= 0 && Device->Playing(Voice)) return;
+  if (OnVoice()) return;
   Start(false);
 }
 
@@ -113,8 +130,9 @@ void TSoundBuffer::PlayLooping() {
 }
 
 void TSoundBuffer::Stop() {
-  if (!Buffer || !DeviceOpen || Voice < 0) return;
+  if (!Buffer || !OnVoice()) return;
   Device->Stop(Voice);
+  VoiceOwners[Voice] = nullptr;
   Voice = -1;
 }
 
@@ -128,8 +146,7 @@ void TSoundBuffer::SetPosition(uint32_t offset) {
 
 void TSoundBuffer::SetVolume(int32_t volume) {
   Volume = std::clamp(volume, -10000, 0);
-  if (Buffer && DeviceOpen && Voice >= 0 && Device->Playing(Voice))
-    Device->SetVolumePan(Voice, Volume, 0);
+  if (Buffer && OnVoice()) Device->SetVolumePan(Voice, Volume, 0);
 }
 
 bool SoundOn() {
@@ -140,6 +157,7 @@ void OpenSound() {
   if (DeviceOpen || !Device) return;
   DeviceOpen = Device->VoiceCount() > SoundDevice::ChannelVoices;
   for (ChannelStuff& c : Channels) c = ChannelStuff{};
+  VoiceOwners.assign(static_cast<size_t>(std::max(Device->VoiceCount(), 0)), nullptr);
 }
 
 void CloseSound() {

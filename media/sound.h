@@ -35,6 +35,9 @@ public:
 private:
   // Plays on a free plain voice from Position, once or looping.
   void Start(bool loop);
+  // Whether it still plays on Voice; a voice it finished on, or that another sound took
+  // since, is forgotten (Voice -1).
+  bool OnVoice();
 
   uint32_t Position = 0; // where Play starts
   int Voice = -1;        // the plain voice it last played on

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "content/settings.h"
 #include "editor/editor.h"
 #include "editor/ui/form.h"
 #include "host/qt/qt_host.h"
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
   // Sounds, music and clips go through the game's mixer device and clip player.
   SdlSoundDevice sound;
   SetSoundDevice(&sound);
-  SdlMusicDevice music;
+  // MIDI plays with the soundfont the game's settings name.
+  SdlMusicDevice music(ReadSettingsFile(SettingsPath()).SoundFont);
   SetMusicDevice(&music);
   MainViewFirst = VORLIN_MAIN_VIEW_FIRST != 0;
   PreviewShownFirst = VORLIN_GL && !MainViewFirst;

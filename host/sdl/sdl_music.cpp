@@ -3,8 +3,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "media/files.h"
@@ -29,9 +33,51 @@ Content ContentOf(const std::string& path) {
   return Content::Other;
 }
 
+// The file as music; nullptr when it cannot be read or played.
+_Mix_Music* LoadMusicFile(const std::string& path) {
+  const Content content = ContentOf(path);
+  if (content == Content::None) return nullptr;
+  if (content == Content::Midi) {
+    // MIDI goes to the MIDI player whatever the name says. Under a module's name it would
+    // reach the module player's own MIDI reader, which a damaged file leaves locked: every
+    // later load of MIDI there would then wait for ever.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    return file ? Mix_LoadMUSType_RW(file, MUS_MID, SDL_TRUE) : nullptr;
+  }
+  return Mix_LoadMUS(path.c_str());
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
 } // namespace
 
-SdlMusicDevice::SdlMusicDevice() {
+const std::vector<std::string> InstalledSoundFonts = {
+    "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
+
+std::string FindSoundFont(const std::string& chosen, const std::vector<std::string>& installed,
+                          std::string& complaint) {
+  complaint.clear();
+  if (!chosen.empty() && CanRead(chosen)) return chosen;
+  std::string found;
+  for (const std::string& font : installed)
+    if (CanRead(font)) {
+      found = font;
+      break;
+    }
+  if (!chosen.empty())
+    complaint = "the soundfont " + chosen + " (SoundFont in the settings) cannot be read; ";
+  if (found.empty())
+    complaint += "no General MIDI soundfont is installed (the package timgm6mb-soundfont has "
+                 "one; or name one as SoundFont in vorlin.ini): MIDI music is silent";
+  else if (!chosen.empty())
+    complaint += "MIDI music plays with " + found;
+  return found;
+}
+
+SdlMusicDevice::SdlMusicDevice(const std::string& soundFont) {
   int rate = 0, channels = 0;
   Uint16 format = 0;
   if (Mix_QuerySpec(&rate, &format, &channels) == 0) return;
@@ -41,30 +87,110 @@ SdlMusicDevice::SdlMusicDevice() {
   // device opens the output.
   SixteenBit = format == AUDIO_S16SYS;
   Mix_SetPostMix(&SdlMusicDevice::MixStream, this);
+  std::string complaint;
+  Font = FindSoundFont(soundFont, InstalledSoundFonts, complaint);
+  static bool said = false;
+  if (!complaint.empty() && !said) std::fprintf(stderr, "vorlin: %s\n", complaint.c_str());
+  said = said || !complaint.empty();
+  if (!Font.empty()) Mix_SetSoundFonts(Font.c_str());
   Open = true;
+  Worker = std::thread(&SdlMusicDevice::PrepareLoop, this);
 }
 
 SdlMusicDevice::~SdlMusicDevice() {
   if (!Open) return;
   Mix_SetPostMix(nullptr, nullptr);
   Free();
+  {
+    std::lock_guard<std::mutex> hold(PrepareLock);
+    Quit = true;
+  }
+  PrepareWake.notify_all();
+  Worker.join();
+  for (auto& [path, music] : Ready) Mix_FreeMusic(music);
+  for (_Mix_Music* music : Spent) Mix_FreeMusic(music);
+}
+
+void SdlMusicDevice::PrepareLoop() {
+  // Loading ahead can wait: the game's frames and the mixer come first.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+  std::unique_lock<std::mutex> hold(PrepareLock);
+  auto next = [&] { return NextToPrepare(); };
+  for (;;) {
+    PrepareWake.wait(hold, [&] { return Quit || !Spent.empty() || !next().empty(); });
+    if (Quit) return;
+    if (!Spent.empty()) {
+      const std::vector<_Mix_Music*> spent = std::move(Spent);
+      Spent.clear();
+      hold.unlock();
+      for (_Mix_Music* music : spent) Mix_FreeMusic(music);
+      hold.lock();
+      continue;
+    }
+    Loading = next();
+    const std::string path = Loading;
+    hold.unlock();
+    _Mix_Music* music = LoadMusicFile(path);
+    hold.lock();
+    Loading.clear();
+    if (!music)
+      Failed.insert(path);
+    else if (Contains(Wanted, path) && !Ready.count(path))
+      Ready[path] = music;
+    else
+      Spent.push_back(music);
+    PrepareWake.notify_all();
+  }
+}
+
+std::string SdlMusicDevice::NextToPrepare() const {
+  for (const std::string& path : Wanted)
+    if (!Ready.count(path) && !Failed.count(path)) return path;
+  return "";
+}
+
+void SdlMusicDevice::WaitPrepared() {
+  if (!Open) return;
+  std::unique_lock<std::mutex> hold(PrepareLock);
+  PrepareWake.wait(hold, [&] { return Loading.empty() && NextToPrepare().empty(); });
+}
+
+_Mix_Music* SdlMusicDevice::TakePrepared(const std::string& path) {
+  std::unique_lock<std::mutex> hold(PrepareLock);
+  if (!Contains(Wanted, path)) return nullptr;
+  // The copy being loaded comes sooner than a load of its own.
+  PrepareWake.wait(hold, [&] { return Loading != path; });
+  const auto ready = Ready.find(path);
+  if (ready == Ready.end()) return nullptr;
+  _Mix_Music* music = ready->second;
+  Ready.erase(ready);
+  // The worker loads the next copy: a piece plays from its start only once.
+  PrepareWake.notify_all();
+  return music;
+}
+
+void SdlMusicDevice::Prepare(const std::vector<std::string>& paths) {
+  if (!Open) return;
+  std::lock_guard<std::mutex> hold(PrepareLock);
+  Wanted = paths;
+  Failed.clear();
+  for (auto it = Ready.begin(); it != Ready.end();) {
+    if (Contains(Wanted, it->first)) {
+      ++it;
+    } else {
+      Spent.push_back(it->second);
+      it = Ready.erase(it);
+    }
+  }
+  PrepareWake.notify_all();
 }
 
 bool SdlMusicDevice::Load(const std::string& path) {
   if (!Open) return false;
   Free();
   Volume = 100;
-  const Content content = ContentOf(path);
-  if (content == Content::None) return false;
-  if (content == Content::Midi) {
-    // MIDI goes to the MIDI player whatever the name says. Under a module's name it would
-    // reach the module player's own MIDI reader, which a damaged file leaves locked: every
-    // later load of MIDI there would then wait for ever.
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    Music = file ? Mix_LoadMUSType_RW(file, MUS_MID, SDL_TRUE) : nullptr;
-  } else {
-    Music = Mix_LoadMUS(path.c_str());
-  }
+  Music = TakePrepared(path);
+  if (!Music) Music = LoadMusicFile(path);
   return Music != nullptr;
 }
 
@@ -72,7 +198,12 @@ void SdlMusicDevice::Free() {
   Held = false;
   if (!Music) return;
   Mix_HaltMusic();
-  Mix_FreeMusic(Music);
+  // Freeing a MIDI piece frees its synthesiser: the worker does it, off the frame.
+  {
+    std::lock_guard<std::mutex> hold(PrepareLock);
+    Spent.push_back(Music);
+  }
+  PrepareWake.notify_all();
   Music = nullptr;
 }
 

@@ -110,11 +110,13 @@ TEST(Settings, AnOlderFileReadsAsItWasAndGainsTheNewKeysWithTheirDefaults) {
   EXPECT_FALSE(s.DisplayModeChange);
   EXPECT_TRUE(s.VSync);
   EXPECT_EQ(s.FrameCap, 120);
+  EXPECT_EQ(s.SoundFont, "") << "the installed one";
   EXPECT_TRUE(s.Keys.empty());
 
   s.WindowWidth = 1280, s.WindowHeight = 960;
   s.Maximized = s.SharpPixels = true;
   s.FrameCap = 0;
+  s.SoundFont = "/home/me/sf2/Mine.sf2";
   s.Keys = {{"Up", "W"}, {"LookBack", "Insert,Delete"}};
   ASSERT_TRUE(WriteSettingsFile(path, s));
   std::string text;
@@ -127,6 +129,7 @@ TEST(Settings, AnOlderFileReadsAsItWasAndGainsTheNewKeysWithTheirDefaults) {
   EXPECT_TRUE(back.Maximized);
   EXPECT_TRUE(back.SharpPixels);
   EXPECT_EQ(back.FrameCap, 0);
+  EXPECT_EQ(back.SoundFont, "/home/me/sf2/Mine.sf2");
   EXPECT_EQ(back.Keys, s.Keys);
 
   // A cap too low to play at, a half window and a cap of nonsense take the defaults.

@@ -1,5 +1,7 @@
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -258,7 +260,59 @@ TEST_F(ClipsTest, LoopingMusicThatEndedStartsItsClipAgain) {
     EXPECT_EQ(Music.Loads.size(), 2u) << clip;
     EXPECT_EQ(Music.Loads[1], Music.Loads[0]);
     EXPECT_TRUE(Music.Heard());
+    EXPECT_TRUE(Music.Loop) << clip << ": the device loops it without a gap";
     EXPECT_EQ(LastClip, clip);
+  }
+}
+
+// Looping music that ends starts again alone: a timed clip without music started after it,
+// or the flight whose music it is, plays once and ends however often the music comes round.
+TEST_F(ClipsTest, LoopingMusicRestartsAloneAndEveryTimedClipEnds) {
+  Disc(7);
+  const struct {
+    const char* Name;
+    int Music; // the clip whose music loops
+    int Then;  // a timed clip without music started after it; -1 none
+  } cases[] = {
+      {"MIDI, then a timed clip", 1, 11},
+      {"MP3, then a timed clip", 2, 11},
+      {"a disc track, then a timed clip", 3, 11},
+      {"a flight with looping MIDI", 12, -1},
+      {"a flight with a looping disc track", 13, -1},
+  };
+  Level.Clips[12] = Level.Clips[11];
+  Level.Clips[12].Music = "MUSIC/SONG.MID";
+  Level.Clips[12].MusicLoop = true;
+  Level.Clips[13] = Level.Clips[12];
+  Level.Clips[13].Music = "CDAUDIO_05";
+  for (const auto& c : cases) {
+    Host.SetTick(1000);
+    ResetFrameClock();
+    Music.Loads.clear();
+    StartClip(c.Music);
+    if (c.Then >= 0) StartClip(c.Then);
+    const int timed = c.Then >= 0 ? c.Then : c.Music;
+    ASSERT_TRUE(ClipPlaying) << c.Name;
+    Frame(1100);
+    Music.End();
+    Frame(1116);
+    EXPECT_EQ(Music.Loads.size(), 2u) << c.Name << ": the music starts again";
+    EXPECT_EQ(Music.Loads[1], Music.Loads[0]) << c.Name;
+    EXPECT_EQ(ClipState.KeyFrameStart, 1000) << c.Name << ": the flight goes on";
+    int32_t ended = 0, ends = 1;
+    for (int32_t f = 0; f < 300; ++f) {
+      const int32_t tick = 1132 + 16 * f;
+      if (f % 25 == 24) Music.End(), ++ends;
+      Frame(tick);
+      if (!ClipPlaying && !ended) ended = tick;
+      EXPECT_TRUE(!ended || !ClipPlaying) << c.Name << ": back at " << tick;
+    }
+    // Two key frames of 1000 and 500 ms from 1000.
+    EXPECT_NEAR(ended, 2520, 20) << c.Name;
+    EXPECT_EQ(LastClip, timed) << c.Name;
+    EXPECT_EQ(Music.Loads.size(), size_t(1 + ends)) << c.Name;
+    EXPECT_TRUE(Music.Heard()) << c.Name;
+    StopMusic();
   }
 }
 
@@ -338,6 +392,25 @@ TEST_F(ClipsTest, HalfwayThroughAKeyFrameEveryValueIsHalfway) {
   EXPECT_EQ(pose.Light, 6528);
   EXPECT_EQ(ClipPose(k, 0).Light, 4352);
   EXPECT_EQ(ClipPose(k, 1).Light, 8704);
+}
+
+// A sound the world starts during a barred clip is heard from the clip's camera: full and
+// in the middle where the camera is, not from the bars' camera at the world's origin.
+TEST_F(ClipsTest, SoundsInABarredClipAreHeardFromItsCamera) {
+  ClipStuff& clip = Level.Clips[11];
+  ASSERT_TRUE(clip.Cinemascope);
+  for (KeyFrameStuff& k : clip.Frames) {
+    const int32_t at[6] = {6000, 1000, 6000, 4096, 0, 0};
+    std::copy(at, at + 6, k.CameraA);
+    std::copy(at, at + 6, k.CameraB);
+  }
+  TSoundBuffer* drop = nullptr;
+  LoadSound("MUSIC/SONG.WAV", drop);
+  StartClip(11);
+  Frame(1100);
+  PlaySoundAt(6000, 1000, 6000, 254, drop, Content.G);
+  EXPECT_EQ(Sound.Voices[0].Volume, -20);
+  delete drop;
 }
 
 TEST(Captions, LinesStandAboveTheLastAtSixHundredthsApart) {
@@ -432,6 +505,8 @@ TEST_F(ClipsTest, AVideoFillsTheWindowThenHandsOverToTheNextClip) {
   StartClip(20);
   ASSERT_TRUE(VideoPlaying);
   EXPECT_EQ(LastClip, 20);
+  // The file opens off the frame; its pictures start from the frame that finds it open.
+  while (VideoOpening()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   int32_t tick = 1000;
   for (; VideoPlaying && tick < 4000; tick += 20) {
     Host.SetTick(tick);

@@ -151,6 +151,34 @@ TEST_F(SoundTest, PlainPlaybackUsesItsOwnVoices) {
   EXPECT_EQ(Device.Freed, 1);
 }
 
+// A sound that finished forgets its voice: once another sound has the voice, stopping the
+// first or changing its volume leaves the other alone, and playing it again takes a voice
+// of its own.
+TEST_F(SoundTest, AFinishedSoundLeavesItsOldVoiceToTheNext) {
+  LoadSound("beep.wav", Beep);
+  TSoundBuffer* music = nullptr;
+  LoadSound("beep.wav", music);
+  PlaySound(Beep, false);
+  int voice = 256;
+  while (voice < 260 && Device.Voices[voice].Buffer != Beep->Buffer) ++voice;
+  ASSERT_TRUE(Device.Playing(voice));
+  Device.Voices[voice].Playing = false; // the beep ends
+  // The plain voices go round: the music comes to the beep's old voice.
+  for (int i = 0; i < 4 && Device.Voices[voice].Buffer != music->Buffer; ++i)
+    PlaySound(music, true);
+  ASSERT_EQ(Device.Voices[voice].Buffer, music->Buffer);
+  const int starts = Device.Voices[voice].Starts;
+  Beep->Stop();
+  Beep->SetVolume(-10000);
+  EXPECT_TRUE(Device.Playing(voice)) << "the music plays on";
+  EXPECT_EQ(Device.Voices[voice].Volume, 0);
+  PlaySound(Beep, false);
+  EXPECT_TRUE(Device.Playing(voice));
+  EXPECT_EQ(Device.Voices[voice].Buffer, music->Buffer);
+  EXPECT_EQ(Device.Voices[voice].Starts, starts) << "the beep took another voice";
+  delete music;
+}
+
 TEST_F(SoundTest, MissingAndMalformedFilesAreSilent) {
   LoadSound("missing.wav", Beep);
   ASSERT_NE(Beep, nullptr);
