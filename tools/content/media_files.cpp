@@ -14,6 +14,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -147,9 +148,12 @@ void WriteVideo(Output& out, Encoder& e, const Film& film) {
 }
 
 void Open(Output& out, const char* format) {
-  out.Path = (std::filesystem::temp_directory_path() /
-              ("vorlin-content-" + std::to_string(getpid()) + "." + format))
-                 .string();
+  // One file per encoding: the music is encoded on several threads at once.
+  static std::atomic<int> serial{0};
+  out.Path =
+      (std::filesystem::temp_directory_path() / ("vorlin-content-" + std::to_string(getpid()) +
+                                                 "-" + std::to_string(serial++) + "." + format))
+          .string();
   Check(avformat_alloc_output_context2(&out.Format, nullptr, format, out.Path.c_str()), format);
   out.Format->flags |= AVFMT_FLAG_BITEXACT;
 }

@@ -1,20 +1,21 @@
-// Music writers. Instruments are single cycles of a waveform (modules) or short synthesised
-// notes (the WAV recording); drums are one-shot noises.
+// Music writers. The modules carry the synthesised instruments as samples; the recordings
+// play them note by note, and loop without a gap: what rings past the end sounds over the
+// start.
 #include "tools/content/music.h"
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <stdexcept>
 
+#include "tools/content/instruments.h"
 #include "tools/content/media_files.h"
 #include "tools/content/noise.h"
 #include "tools/content/text_source.h"
 #include "tools/content/wav.h"
 
 namespace {
-
-constexpr float Pi = 3.14159265f;
 
 int NoteKey(const std::string& s) {
   static const std::map<char, int> base = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
@@ -32,46 +33,6 @@ int NoteKey(const std::string& s) {
 
 // ---- Instruments ------------------------------------------------------------------------
 
-float Wave(const std::string& kind, float phase) {
-  float s = 0;
-  auto h = [&](int n, float a) { s += a * std::sin(2 * Pi * n * phase); };
-  if (kind == "square")
-    for (int n = 1; n <= 15; n += 2) h(n, 1.0f / n);
-  else if (kind == "saw")
-    for (int n = 1; n <= 12; ++n) h(n, 1.0f / n);
-  else if (kind == "flute")
-    h(1, 1), h(2, 0.25f), h(3, 0.08f);
-  else if (kind == "bass")
-    h(1, 1), h(2, 0.6f), h(3, 0.3f), h(4, 0.15f);
-  else if (kind == "bell")
-    h(1, 1), h(2, 0.45f), h(4, 0.3f), h(6, 0.15f);
-  else if (kind == "pad")
-    for (int n = 1; n <= 9; n += 2) h(n, ((n / 2) % 2 ? -1.0f : 1.0f) / (n * n));
-  else if (kind == "pluck")
-    for (int n = 1; n <= 8; ++n) h(n, 1.0f / std::pow(float(n), 1.5f));
-  else
-    h(1, 1);
-  return s;
-}
-
-// A drum hit at time t (seconds).
-float Drum(char kind, float t, uint32_t seed) {
-  float noise = HashUnit(uint32_t(t * 22050), seed) * 2 - 1;
-  switch (kind) {
-  case 'K':
-    return std::sin(2 * Pi * (55 * t + 90 * (1 - std::exp(-t * 30)) / 30)) * std::exp(-t * 9);
-  case 'S':
-    return (noise * 0.7f + 0.4f * std::sin(2 * Pi * 190 * t)) * std::exp(-t * 14);
-  case 'H':
-    return noise * std::exp(-t * 45) * 0.6f;
-  case 'C':
-    return noise * std::exp(-t * 3) * 0.5f;
-  case 'T':
-    return std::sin(2 * Pi * (110 * t + 60 * (1 - std::exp(-t * 20)) / 20)) * std::exp(-t * 7);
-  }
-  return 0;
-}
-
 int DrumKey(char d) {
   switch (d) {
   case 'K':
@@ -87,22 +48,21 @@ int DrumKey(char d) {
   }
 }
 
-// 8-bit signed sample data: `cycles` cycles of `length` samples each.
-std::vector<int8_t> CycleSample(const std::string& kind, int length, int cycles) {
-  float peak = 1e-6f;
-  for (int i = 0; i < 256; ++i) peak = std::max(peak, std::fabs(Wave(kind, i / 256.0f)));
-  std::vector<int8_t> s;
-  for (int c = 0; c < cycles; ++c)
-    for (int i = 0; i < length; ++i)
-      s.push_back(int8_t(std::lround(Wave(kind, float(i) / length) / peak * 100)));
-  return s;
+// A voice's volume (0..127) as a sample volume (0..64). Full scale is reached a little
+// early: module players mix with more headroom than the MIDI synthesiser.
+int ModuleVolume(int volume) {
+  return std::clamp(volume * 64 / 110, 1, 64);
 }
 
-std::vector<int8_t> DrumSample(char kind) {
+double KeyPitch(int key) {
+  return 440 * std::pow(2.0, (key - 69) / 12.0);
+}
+
+// The sample an 8-bit MOD can hold: at most 64K words, peak a little under full scale.
+std::vector<int8_t> Sample8(const std::vector<float>& data) {
   std::vector<int8_t> s;
-  int n = kind == 'C' ? 8000 : kind == 'H' ? 1400 : 3200;
-  for (int i = 0; i < n; ++i)
-    s.push_back(int8_t(std::lround(std::clamp(Drum(kind, i / 8363.0f, 5), -1.0f, 1.0f) * 110)));
+  for (size_t i = 0; i < data.size() && i < 131070; ++i)
+    s.push_back(int8_t(std::lround(std::clamp(data[i], -1.0f, 1.0f) * 126)));
   return s;
 }
 
@@ -322,39 +282,40 @@ Bytes WriteMod(const Song& song) {
   static const int periods[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
                                   428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
                                   214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
-  // Samples: one per melodic voice, pitched so its lowest note is the lowest period
-  // octave; then one per drum.
+  // Samples: one per melodic voice, pitched so its notes fall in the three octaves of
+  // periods, as high as they fit (more samples to a cycle); then one per drum. Period 856
+  // plays a sample at PalRate / 856 samples a second.
+  constexpr double PalRate = 3546894.6;
   struct Sample {
     std::string Name;
     std::vector<int8_t> Data;
     int Volume = 64;
-    bool Loop = false;
+    int LoopStart = -1, LoopLength = 0; // bytes
   };
   std::vector<Sample> samples;
   std::vector<int> voiceSample(song.Voices.size()), voiceBase(song.Voices.size());
   std::map<char, int> drumSample;
   for (size_t v = 0; v < song.Voices.size(); ++v) {
     const SongVoice& voice = song.Voices[v];
-    int volume = std::clamp(voice.Volume * 64 / 127, 1, 64);
+    int volume = ModuleVolume(voice.Volume);
     if (voice.Drums) {
       for (const SongNote& n : voice.Notes)
         if (n.Key >= 0 && !drumSample.count(char(n.Key))) {
           drumSample[char(n.Key)] = int(samples.size());
-          samples.push_back(
-              {std::string("drum ") + char(n.Key), DrumSample(char(n.Key)), volume, false});
+          samples.push_back({std::string("drum ") + char(n.Key),
+                             Sample8(MakeDrum(char(n.Key), PalRate / 214)), volume});
         }
       continue;
     }
-    int low = 127;
+    int low = 127, high = 0;
     for (const SongNote& n : voice.Notes)
-      if (n.Key >= 0) low = std::min(low, n.Key);
-    int base = low / 12 - 1; // octave of the lowest note plays at period octave 1
-    int length = 32 * int(std::pow(2.0, 4 - base)) / 2; // period 856 is an octave below 428
-    length = std::clamp(length, 4, 512);
+      if (n.Key >= 0) low = std::min(low, n.Key), high = std::max(high, n.Key);
+    const int base = std::min(low / 12 - 1, high / 12 - 3); // octave played at period 856
+    const InstrumentSample made =
+        MakeInstrument(voice.Sample, KeyPitch(12 * (base + 1)), PalRate / 856);
     voiceBase[v] = base;
     voiceSample[v] = int(samples.size());
-    samples.push_back(
-        {voice.Sample, CycleSample(voice.Sample, length, std::max(1, 512 / length)), volume, true});
+    samples.push_back({voice.Sample, Sample8(made.Data), volume, made.LoopStart, made.LoopLength});
   }
   if (samples.size() > 31) throw std::runtime_error(song.Title + ": too many samples for a MOD");
   Bytes out;
@@ -365,8 +326,9 @@ Bytes WriteMod(const Song& song) {
     PutBE(out, s ? uint32_t(s->Data.size() / 2) : 0, 2);
     out.push_back(0);
     out.push_back(uint8_t(s ? s->Volume : 0));
-    PutBE(out, 0, 2);
-    PutBE(out, s && s->Loop ? uint32_t(s->Data.size() / 2) : 1, 2);
+    const bool loop = s && s->LoopStart >= 0;
+    PutBE(out, loop ? uint32_t(s->LoopStart / 2) : 0, 2);
+    PutBE(out, loop ? uint32_t(s->LoopLength / 2) : 1, 2);
   }
   // Each part of the order becomes patterns of up to 64 rows.
   std::vector<std::vector<Cell>> grid = Grid(song);
@@ -384,7 +346,7 @@ Bytes WriteMod(const Song& song) {
           int sample = 0, period = 0, effect = 0, param = 0;
           if (c.Key >= 0) {
             if (song.Voices[v].Drums) {
-              sample = drumSample[char(c.Key)] + 1, period = 428;
+              sample = drumSample[char(c.Key)] + 1, period = 214;
             } else {
               int octave = std::clamp(c.Key / 12 - 1 - voiceBase[v], 0, 2);
               sample = voiceSample[v] + 1, period = periods[octave * 12 + c.Key % 12];
@@ -427,44 +389,55 @@ Bytes WriteMod(const Song& song) {
 Bytes WriteXm(const Song& song) {
   std::vector<std::vector<Cell>> grid = Grid(song);
   size_t channels = song.Voices.size() + (song.Voices.size() & 1);
+  // Instruments are 16-bit samples at XmRate. A sample holding the pitch of key K is
+  // played true with the relative note 72 - K: XM's C-4 plays 8363 samples a second.
+  constexpr double XmRate = 16726;
   struct Instrument {
     std::string Name;
-    std::vector<int8_t> Data;
-    int Volume;
-    bool Loop, Envelope, Sustain;
-    int Pan;
-    std::vector<std::pair<int, int>> Points;
+    std::vector<float> Data;
+    int LoopStart, LoopLength; // samples; -1: no loop
+    int Volume, Pan, Relative;
+    std::vector<std::pair<int, int>> Points; // the sustain point is the second
   };
   std::vector<Instrument> instruments;
   std::vector<int> voiceInstrument(song.Voices.size());
   std::map<char, int> drumInstrument;
   for (size_t v = 0; v < song.Voices.size(); ++v) {
     const SongVoice& voice = song.Voices[v];
-    int volume = std::clamp(voice.Volume * 64 / 127, 1, 64),
-        pan = std::clamp(voice.Pan * 2, 0, 255);
+    int volume = ModuleVolume(voice.Volume), pan = std::clamp(voice.Pan * 2, 0, 255);
     if (voice.Drums) {
       for (const SongNote& n : voice.Notes)
         if (n.Key >= 0 && !drumInstrument.count(char(n.Key))) {
           drumInstrument[char(n.Key)] = int(instruments.size());
           instruments.push_back({std::string("drum ") + char(n.Key),
-                                 DrumSample(char(n.Key)),
+                                 MakeDrum(char(n.Key), XmRate),
+                                 -1,
+                                 0,
                                  volume,
-                                 false,
-                                 false,
-                                 false,
                                  pan,
+                                 12,
                                  {}});
         }
       continue;
     }
+    // The sample is made at the voice's middle note, so no note is stretched far.
+    std::vector<int> keys;
+    for (const SongNote& n : voice.Notes)
+      if (n.Key >= 0) keys.push_back(n.Key);
+    std::sort(keys.begin(), keys.end());
+    const int key = keys.empty() ? 60 : keys[keys.size() / 2];
+    const InstrumentSample made = MakeInstrument(voice.Sample, KeyPitch(key), XmRate);
+    // Held at full volume until the note ends, then released: slowly for the pad.
+    const int release = voice.Sample == "pad" ? 40 : 10;
     voiceInstrument[v] = int(instruments.size());
-    bool decays = voice.Sample == "bell" || voice.Sample == "pluck";
-    std::vector<std::pair<int, int>> points =
-        decays ? std::vector<std::pair<int, int>>{{0, 64}, {8, 44}, {60, 18}, {200, 0}}
-        : voice.Sample == "pad" ? std::vector<std::pair<int, int>>{{0, 12}, {12, 64}, {40, 56}}
-                                : std::vector<std::pair<int, int>>{{0, 64}, {6, 52}, {60, 44}};
-    instruments.push_back({voice.Sample, CycleSample(voice.Sample, 32, 16), volume, true, true,
-                           !decays, pan, points});
+    instruments.push_back({voice.Sample,
+                           made.Data,
+                           made.LoopStart,
+                           made.LoopLength,
+                           volume,
+                           pan,
+                           72 - key,
+                           {{0, 64}, {2, 64}, {2 + release, 0}}});
   }
   Bytes out;
   PutText(out, "Extended Module: ", 17);
@@ -511,6 +484,7 @@ Bytes WriteXm(const Song& song) {
     out.insert(out.end(), data.begin(), data.end());
   }
   for (const Instrument& in : instruments) {
+    const bool envelope = !in.Points.empty();
     Put(out, 263, 4);
     PutText(out, in.Name, 22);
     out.push_back(0);
@@ -525,28 +499,30 @@ Bytes WriteXm(const Song& song) {
     for (int i = 0; i < 48; ++i) out.push_back(0);
     out.push_back(uint8_t(in.Points.size()));
     out.push_back(0);
-    out.push_back(uint8_t(in.Points.empty() ? 0 : in.Points.size() - 1)); // sustain point
+    out.push_back(envelope ? 1 : 0); // sustain point
     out.push_back(0), out.push_back(0);
     out.push_back(0), out.push_back(0), out.push_back(0);
-    out.push_back(uint8_t((in.Envelope ? 1 : 0) | (in.Sustain ? 2 : 0)));
+    out.push_back(uint8_t(envelope ? 3 : 0)); // envelope on, with its sustain
     out.push_back(0);
     for (int i = 0; i < 4; ++i) out.push_back(0);
-    Put(out, in.Envelope ? 1536 : 0, 2);
+    Put(out, envelope ? 1024 : 0, 2);
     for (int i = 0; i < 22; ++i) out.push_back(0);
-    Put(out, uint32_t(in.Data.size()), 4);
-    Put(out, 0, 4);
-    Put(out, in.Loop ? uint32_t(in.Data.size()) : 0, 4);
+    const bool loop = in.LoopStart >= 0;
+    Put(out, uint32_t(2 * in.Data.size()), 4);
+    Put(out, loop ? uint32_t(2 * in.LoopStart) : 0, 4);
+    Put(out, loop ? uint32_t(2 * in.LoopLength) : 0, 4);
     out.push_back(uint8_t(in.Volume));
     out.push_back(0);
-    out.push_back(in.Loop ? 1 : 0);
+    out.push_back(uint8_t((loop ? 1 : 0) | 0x10)); // 16-bit samples
     out.push_back(uint8_t(in.Pan));
-    out.push_back(0);
+    out.push_back(uint8_t(int8_t(in.Relative)));
     out.push_back(0);
     PutText(out, in.Name, 22);
-    int8_t previous = 0;
-    for (int8_t b : in.Data) {
-      out.push_back(uint8_t(int8_t(b - previous)));
-      previous = b;
+    int16_t previous = 0;
+    for (float f : in.Data) {
+      const int16_t v = int16_t(std::lround(std::clamp(f, -1.0f, 1.0f) * 32000));
+      Put(out, uint16_t(int16_t(v - previous)), 2);
+      previous = v;
     }
   }
   return out;
@@ -554,39 +530,71 @@ Bytes WriteXm(const Song& song) {
 
 // ---- A WAV recording --------------------------------------------------------------------
 
+namespace {
+
+// The loudness every recording is brought to (RMS, full scale = 1), and the level above
+// which its peaks are rounded off rather than clipped.
+constexpr double RecordingLevel = 0.112, SoftKnee = 0.9;
+
+float Limit(float x) {
+  const float a = std::fabs(x);
+  if (a <= SoftKnee) return x;
+  return std::copysign(
+      float(SoftKnee + (1 - SoftKnee) * std::tanh((a - SoftKnee) / (1 - SoftKnee))), x);
+}
+
+// One note of a voice: its sample played until the note is released, then faded.
+void MixNote(const InstrumentSample& in, size_t held, double rate, bool pad, float gainLeft,
+             float gainRight, size_t at, std::vector<float>& left, std::vector<float>& right) {
+  const double fade = pad ? 4.0 : 14.0;
+  const size_t release = size_t(rate * (pad ? 1.2 : 0.35)), total = left.size();
+  const bool loops = in.LoopStart >= 0;
+  const size_t end = loops ? held + release : std::min(in.Data.size(), held + release);
+  for (size_t i = 0; i < end; ++i) {
+    size_t j = i;
+    if (loops && j >= size_t(in.LoopStart + in.LoopLength))
+      j = size_t(in.LoopStart) + (j - size_t(in.LoopStart)) % size_t(in.LoopLength);
+    float s = in.Data[j];
+    if (i > held) s *= float(std::exp(-double(i - held) / rate * fade));
+    // What rings past the end of the piece sounds over its start, so the loop is seamless.
+    const size_t k = (at + i) % total;
+    left[k] += s * gainLeft;
+    right[k] += s * gainRight;
+  }
+}
+
+} // namespace
+
 std::vector<float> RenderSong(const Song& song, int rate) {
-  const float step = 60.0f / (song.Tempo * song.Steps);
-  size_t total = size_t((song.Length * step + 1.5f) * rate);
+  const double step = 60.0 / (song.Tempo * song.Steps);
+  const size_t total = size_t(std::max(1L, std::lround(song.Length * step * rate)));
   std::vector<float> left(total), right(total);
   for (const SongVoice& v : song.Voices) {
-    float gain = v.Volume / 127.0f, pan = (v.Pan - 64) / 64.0f;
+    const float gain = v.Volume / 127.0f, pan = (v.Pan - 64) / 64.0f;
+    const float gainLeft = gain * (1 - std::max(0.0f, pan)),
+                gainRight = gain * (1 + std::min(0.0f, pan));
+    std::map<int, InstrumentSample> made; // by key, or drum letter
     for (const SongNote& n : v.Notes) {
       if (n.Key < 0) continue;
-      float start = n.Start * step, length = v.Drums ? 0.6f : n.Length * step + 0.6f;
-      float freq = 440 * std::pow(2.0f, (n.Key - 69) / 12.0f);
-      size_t a = size_t(start * rate), count = size_t(length * rate);
-      for (size_t i = 0; i < count && a + i < total; ++i) {
-        float t = float(i) / rate, s;
-        if (v.Drums) {
-          s = Drum(char(n.Key), t, uint32_t(n.Start));
-        } else {
-          float held = n.Length * step;
-          float env = std::min(1.0f, t / 0.01f) *
-                      (v.Sample == "bell" || v.Sample == "pluck" ? std::exp(-t * 2.5f) : 1.0f);
-          if (t > held) env *= std::exp(-(t - held) * 12);
-          s = Wave(v.Sample, std::fmod(freq * t, 1.0f)) * env * 0.5f;
-        }
-        left[a + i] += s * gain * (1 - std::max(0.0f, pan));
-        right[a + i] += s * gain * (1 + std::min(0.0f, pan));
+      if (!made.count(n.Key)) {
+        if (v.Drums)
+          made[n.Key].Data = MakeDrum(char(n.Key), rate);
+        else
+          made[n.Key] = MakeInstrument(v.Sample, KeyPitch(n.Key), rate);
       }
+      const InstrumentSample& in = made[n.Key];
+      const size_t held = v.Drums ? in.Data.size() : size_t(n.Length * step * rate);
+      MixNote(in, held, rate, v.Sample == "pad", gainLeft, gainRight,
+              size_t(std::lround(n.Start * step * rate)), left, right);
     }
   }
-  float peak = 1e-6f;
-  for (size_t i = 0; i < total; ++i)
-    peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+  double power = 1e-12;
+  for (size_t i = 0; i < total; ++i) power += (left[i] * left[i] + right[i] * right[i]) / 2;
+  const float scale = float(RecordingLevel / std::sqrt(power / total));
   std::vector<float> mixed;
+  mixed.reserve(2 * total);
   for (size_t i = 0; i < total; ++i)
-    mixed.push_back(left[i] * 0.8f / peak), mixed.push_back(right[i] * 0.8f / peak);
+    mixed.push_back(Limit(left[i] * scale)), mixed.push_back(Limit(right[i] * scale));
   return mixed;
 }
 
@@ -594,31 +602,37 @@ Bytes WriteSongWav(const Song& song) {
   return EncodeWav(RenderSong(song, 22050), 22050, 16, 2);
 }
 
+namespace {
+
+Bytes WriteSong(const Song& song, const std::string& ext) {
+  if (ext == "MID") return WriteMidi(song);
+  if (ext == "MOD") return WriteMod(song);
+  if (ext == "XM") return WriteXm(song);
+  if (ext == "WAV") return WriteSongWav(song);
+  if (ext == "MP3") return EncodeMp3({RenderSong(song, 22050), 22050, 2});
+  return EncodeOggVorbis({RenderSong(song, 22050), 22050, 2});
+}
+
+} // namespace
+
 std::map<std::string, Bytes> BuildMusic(const std::string& assetsDir) {
-  std::map<std::string, Bytes> out;
   std::string list = assetsDir + "/music/songs.txt";
   std::vector<std::string> lines = SourceLines(ReadSource(list));
+  // The songs are written side by side: each depends on its own note data alone.
+  std::vector<std::pair<std::string, std::future<Bytes>>> written;
   for (size_t n = 0; n < lines.size(); ++n) {
     std::vector<std::string> w = SplitWords(lines[n]);
     if (w.empty() || w[0][0] == '#') continue;
     if (w.size() != 2) SourceError(list, int(n) + 1, "expected NAME SONG");
-    std::string file = assetsDir + "/music/" + w[1];
-    Song song = ReadSong(ReadSource(file), file);
     std::string ext = w[0].substr(w[0].rfind('.') + 1);
-    if (ext == "MID")
-      out[w[0]] = WriteMidi(song);
-    else if (ext == "MOD")
-      out[w[0]] = WriteMod(song);
-    else if (ext == "XM")
-      out[w[0]] = WriteXm(song);
-    else if (ext == "WAV")
-      out[w[0]] = WriteSongWav(song);
-    else if (ext == "MP3")
-      out[w[0]] = EncodeMp3({RenderSong(song, 22050), 22050, 2});
-    else if (ext == "OGG")
-      out[w[0]] = EncodeOggVorbis({RenderSong(song, 22050), 22050, 2});
-    else
+    if (ext != "MID" && ext != "MOD" && ext != "XM" && ext != "WAV" && ext != "MP3" && ext != "OGG")
       SourceError(list, int(n) + 1, "MID, MOD, XM, WAV, MP3 or OGG");
+    std::string file = assetsDir + "/music/" + w[1];
+    written.emplace_back(w[0], std::async(std::launch::async, [file, ext] {
+                           return WriteSong(ReadSong(ReadSource(file), file), ext);
+                         }));
   }
+  std::map<std::string, Bytes> out;
+  for (auto& [name, bytes] : written) out[name] = bytes.get();
   return out;
 }
