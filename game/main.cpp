@@ -11,6 +11,7 @@
 #include "content/level_file.h"
 #include "content/settings.h"
 #include "game/game.h"
+#include "host/crash/crash_report.h"
 #include "host/sdl/sdl_gl_surface.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_music.h"
@@ -83,6 +84,7 @@ bool ParseLevel(const char* text, int32_t& level) {
 } // namespace
 
 int main(int argc, char** argv) {
+  StartCrashReports(Program, VORLIN_VERSION, argc, argv);
   std::string data = FindContentFolder(), record, replay;
   int32_t startLevel = -1;
   bool hardwareGl = false;
