@@ -55,13 +55,20 @@ constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS
 
 const char* SignalName(int sig) {
   switch (sig) {
-  case SIGSEGV: return "SIGSEGV (invalid memory access)";
-  case SIGBUS: return "SIGBUS (bus error)";
-  case SIGFPE: return "SIGFPE (arithmetic error)";
-  case SIGILL: return "SIGILL (illegal instruction)";
-  case SIGABRT: return "SIGABRT (aborted)";
-  case SIGSYS: return "SIGSYS (bad system call)";
-  default: return "SIGTRAP (trap)";
+  case SIGSEGV:
+    return "SIGSEGV (invalid memory access)";
+  case SIGBUS:
+    return "SIGBUS (bus error)";
+  case SIGFPE:
+    return "SIGFPE (arithmetic error)";
+  case SIGILL:
+    return "SIGILL (illegal instruction)";
+  case SIGABRT:
+    return "SIGABRT (aborted)";
+  case SIGSYS:
+    return "SIGSYS (bad system call)";
+  default:
+    return "SIGTRAP (trap)";
   }
 }
 
@@ -108,7 +115,7 @@ char* AppendTime(char* out, char* end, int64_t seconds, bool readable) {
   const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
   const int64_t day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
   const int64_t year = yoe + era * 400 + (month <= 2);
-  const uint64_t parts[] = {uint64_t(year), uint64_t(month), uint64_t(day),
+  const uint64_t parts[] = {uint64_t(year),        uint64_t(month),          uint64_t(day),
                             uint64_t(rest / 3600), uint64_t(rest / 60 % 60), uint64_t(rest % 60)};
   static const char* const readableSeparators[] = {"", "-", "-", " ", ":", ":"};
   static const char* const compactSeparators[] = {"", "", "", "-", "", ""};
