@@ -212,22 +212,31 @@ int64_t Now() {
   return t.tv_sec;
 }
 
-void OnFatalSignal(int sig) {
-  if (!Reporting) {
-    Reporting = 1;
-    const int64_t now = Now();
-    char path[sizeof Folder + 128];
-    const int fd = OpenReport(path, sizeof path, now);
-    if (fd >= 0) {
-      PutReportStart(fd, SignalName(sig), now);
-      void* frames[64];
-      const int count = backtrace(frames, 64);
-      backtrace_symbols_fd(frames, count, fd);
-      PutReportEnd(fd);
-      close(fd);
-    }
-    SayCrashed(SignalName(sig), path, fd >= 0);
+// Writes the report, its backtrace by the function given, and says where it went; once only,
+// whichever of the handlers comes first.
+void Report(const char* cause, void (*putBacktrace)(int fd)) {
+  if (Reporting) return;
+  Reporting = 1;
+  const int64_t now = Now();
+  char path[sizeof Folder + 128] = "";
+  const int fd = OpenReport(path, sizeof path, now);
+  if (fd >= 0) {
+    PutReportStart(fd, cause, now);
+    putBacktrace(fd);
+    PutReportEnd(fd);
+    close(fd);
   }
+  SayCrashed(cause, path, fd >= 0);
+}
+
+// The frames as backtrace_symbols_fd writes them, with mangled names: safe in a handler.
+void PutRawBacktrace(int fd) {
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), fd);
+}
+
+void OnFatalSignal(int sig) {
+  Report(SignalName(sig), PutRawBacktrace);
   // The default action now: the status and any core dump show the signal.
   signal(sig, SIG_DFL);
   raise(sig);
@@ -239,6 +248,18 @@ std::string Demangle(const char* name) {
   std::string text = status == 0 && plain ? plain : name;
   std::free(plain);
   return text;
+}
+
+// The frames with their names demangled, for a report written outside a signal handler.
+void PutDemangledBacktrace(int fd) {
+  void* frames[64];
+  const int count = backtrace(frames, 64);
+  char** names = backtrace_symbols(frames, count);
+  for (int i = 0; names && i < count; ++i) {
+    const std::string line = DemangleBacktraceLine(names[i]) + "\n";
+    Put(fd, line.c_str(), line.size());
+  }
+  std::free(names);
 }
 
 // Outside a signal handler: the cause with the exception's type and message, the backtrace
@@ -255,26 +276,7 @@ std::string Demangle(const char* name) {
     } catch (...) {
     }
   }
-  if (!Reporting) {
-    Reporting = 1;
-    const int64_t now = Now();
-    char path[sizeof Folder + 128];
-    const int fd = OpenReport(path, sizeof path, now);
-    if (fd >= 0) {
-      PutReportStart(fd, cause.c_str(), now);
-      void* frames[64];
-      const int count = backtrace(frames, 64);
-      char** names = backtrace_symbols(frames, count);
-      for (int i = 0; names && i < count; ++i) {
-        const std::string line = DemangleBacktraceLine(names[i]) + "\n";
-        Put(fd, line.c_str(), line.size());
-      }
-      std::free(names);
-      PutReportEnd(fd);
-      close(fd);
-    }
-    SayCrashed(cause.c_str(), path, fd >= 0);
-  }
+  Report(cause.c_str(), PutDemangledBacktrace);
   std::abort();
 }
 
