@@ -124,6 +124,11 @@ TEST(DebianPackage, InstallsRunsAndRemovesWithoutATrace) {
     EXPECT_EQ(lint.Status, 0) << lint.Output;
   }
 
+  // Whatever fails from here on, the machine is left without the package.
+  struct Purge {
+    ~Purge() { Shell("dpkg --purge vorlin"); }
+  } purge;
+
   // Whatever the machine's dpkg leaves out (a container's documentation), this package's
   // manual pages are installed.
   const ShellRun install = Shell("dpkg --path-include='/usr/share/man/*/vorlin*' -i " + deb);
