@@ -106,8 +106,9 @@ char* AppendNumber(char* out, char* end, uint64_t n, int width) {
   return out;
 }
 
-// The UTC date and time of a clock in seconds as "20261214-113005", from the day count alone
-// (the library's calendar calls are not safe in a signal handler).
+// The UTC date and time of a clock in seconds as "20261214-113005", or readable as
+// "2026-12-14 11:30:05", from the day count alone (the library's calendar calls are not safe
+// in a signal handler).
 char* AppendTime(char* out, char* end, int64_t seconds, bool readable) {
   const int64_t days = seconds / 86400, rest = seconds % 86400;
   const int64_t z = days + 719468, era = z / 146097, doe = z - era * 146097;
@@ -157,7 +158,7 @@ int OpenReport(char* path, size_t size, int64_t now) {
   return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
-// The last lines written to standard error, as many as fit, the oldest one whole.
+// The last lines written to standard error, TailLines at most, the oldest one whole.
 void PutTail(int fd) {
   static char text[TailSize];
   const size_t count = TailWritten < TailSize ? TailWritten : TailSize;
