@@ -315,14 +315,41 @@ void ApplyFogColour(uint8_t r, uint8_t green, uint8_t b, G3DStuff& g) {
   G3DSetFogColour(g, palette[index], palette[256 + index], palette[512 + index]);
 }
 
+namespace {
+
+// Reads the level file when it can be played; otherwise false with the message saying why.
+bool ReadPlayableLevel(const std::string& path, const std::string& shownName, LevelFile& file,
+                       std::string& refusal) {
+  const std::string& name = shownName.empty() ? path : shownName;
+  std::string reason;
+  if (!ParseLevelFile(path, file, &reason)) {
+    refusal = LevelFileMessage(name, reason);
+    return false;
+  }
+  // A level whose bank is nowhere is as unplayable as a damaged one: refusing it keeps the
+  // game going where loading the missing bank would end it.
+  if (!BankAvailable(file.Bank)) {
+    refusal = LevelFileMessage(name, "Its bank " + file.Bank + " cannot be found.");
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+std::string LevelRefusal(const std::string& path, const std::string& shownName) {
+  LevelFile file;
+  std::string refusal;
+  ReadPlayableLevel(path, shownName, file, refusal);
+  return refusal;
+}
+
 bool ReadLevel(const std::string& path, const std::string& detail, G3DStuff& g,
                const std::string& shownName) {
   LevelFile file;
-  std::string reason;
-  // A level whose bank is nowhere is as unplayable as a damaged one: refusing it keeps the
-  // game going where loading the missing bank would end it.
-  if (!ParseLevelFile(path, file, &reason) || !BankAvailable(file.Bank)) {
-    GetHost().ShowMessage(LevelFileMessage(shownName.empty() ? path : shownName, reason));
+  std::string refusal;
+  if (!ReadPlayableLevel(path, shownName, file, refusal)) {
+    GetHost().ShowMessage(refusal);
     return false;
   }
   const std::string bank = file.Bank;

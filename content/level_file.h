@@ -45,6 +45,10 @@ std::string LevelFileMessage(const std::string& name, const std::string& reason 
 // be (the reason then says the bound), or more than 255 sentries. Bytes past the layout
 // are ignored.
 bool ParseLevelFile(const std::string& path, LevelFile& out, std::string* reason = nullptr);
+// Why the level cannot be played with the content folder in use: LevelFileMessage under
+// shownName (the path when empty) for a file the reader refuses or whose bank cannot be
+// found; "" for a level that can be played.
+std::string LevelRefusal(const std::string& path, const std::string& shownName = {});
 // The file's bytes for a level.
 std::vector<uint8_t> SerializeLevelFile(const LevelFile& file);
 

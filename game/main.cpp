@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "content/level_file.h"
 #include "content/settings.h"
 #include "game/game.h"
+#include "host/crash/crash_report.h"
 #include "host/sdl/sdl_gl_surface.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_music.h"
@@ -82,6 +84,7 @@ bool ParseLevel(const char* text, int32_t& level) {
 } // namespace
 
 int main(int argc, char** argv) {
+  StartCrashReports(Program, VORLIN_VERSION, argc, argv);
   std::string data = FindContentFolder(), record, replay;
   int32_t startLevel = -1;
   bool hardwareGl = false;
@@ -145,6 +148,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: there is no level %d; the levels are 1 to %zu\n", Program,
                  startLevel + 1, levels.size());
     return 2;
+  }
+  // A level the game would refuse ends the program here, with the game's reason, rather than
+  // on the title in a window nobody asked for.
+  const std::string refusal = !PlayFile.empty() ? LevelRefusal(PlayFile)
+                              : startLevel >= 0 && static_cast<size_t>(startLevel) < levels.size()
+                                  ? LevelRefusal(ContentPath(levels[startLevel]))
+                                  : std::string();
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "%s: %s\n", Program, refusal.c_str());
+    return 1;
   }
 
   std::unique_ptr<SdlHost> sdl;

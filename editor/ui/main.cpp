@@ -11,6 +11,7 @@
 #include "content/settings.h"
 #include "editor/editor.h"
 #include "editor/ui/form.h"
+#include "host/crash/crash_report.h"
 #include "host/qt/qt_host.h"
 #include "host/sdl/sdl_music.h"
 #include "host/sdl/sdl_sound.h"
@@ -53,6 +54,7 @@ const char* const Usage =
 } // namespace
 
 int main(int argc, char** argv) {
+  StartCrashReports(Program, VORLIN_VERSION, argc, argv);
   std::string data = FindContentFolder(), file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

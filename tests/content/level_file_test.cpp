@@ -316,6 +316,7 @@ TEST(ReadLevel, ALevelWhoseBankIsMissingIsRefused) {
   std::copy(other.begin(), other.end(), bytes.begin() + 1);
   WriteBytes(dir / "other.lev", bytes);
   EXPECT_FALSE(ReadLevel(dir / "other.lev", "High", content.G));
-  EXPECT_EQ(host.Messages.back(), LevelFileMessage(dir / "other.lev"));
+  EXPECT_EQ(host.Messages.back(),
+            LevelFileMessage(dir / "other.lev", "Its bank OTHER.BNK cannot be found."));
   EXPECT_EQ(Level.SizeX, 2);
 }

@@ -59,6 +59,17 @@ void WriteHugeLevel(const std::string& data) {
   WriteBytes(data + "/LEVEL/HUGE.lev", level);
 }
 
+// The first level naming a bank the content folder does not hold, as LEVEL/NOBANK.lev and
+// as the thirteenth level of the list.
+void WriteLevelOfAMissingBank(const std::string& data) {
+  std::vector<uint8_t> level = ReadBytes(data + "/LEVEL/LEVEL01.lev");
+  const std::string bank = "NOWHERE.BNK";
+  level[0] = uint8_t(bank.size());
+  std::copy(bank.begin(), bank.end(), level.begin() + 1);
+  WriteBytes(data + "/LEVEL/NOBANK.lev", level);
+  WriteBytes(data + "/LEVEL/LEVEL13.lev", level);
+}
+
 const char* const Recording = "vorlin-recording 1\nH start 0\nH settings 2 1 0 0 320 240\n";
 
 // Frames of 16 ms from the tick first on, wrapping like the counter.
@@ -126,6 +137,18 @@ const Damage Damages[] = {
      "than a level may be (16777216 cells"},
     {"the same level pictured", WriteHugeLevel,
      "vorlin-render DIR/scene --out DIR/out.png --data DATA", 1, "is missing or invalid"},
+    {"the same level played alone by the game", WriteHugeLevel,
+     "vorlin-soft --data DATA --play DATA/LEVEL/HUGE.lev", 1,
+     "than a level may be (16777216 cells"},
+    {"a level whose bank cannot be found", WriteLevelOfAMissingBank, Sim + "NOBANK.lev", 1,
+     "Its bank NOWHERE.BNK cannot be found."},
+    {"the same level played alone by the game", WriteLevelOfAMissingBank,
+     "vorlin-soft --data DATA --play DATA/LEVEL/NOBANK.lev", 1,
+     "Its bank NOWHERE.BNK cannot be found."},
+    {"the same level started by its number", WriteLevelOfAMissingBank,
+     "vorlin-soft --data DATA --level 13", 1, "Its bank NOWHERE.BNK cannot be found."},
+    {"the same level recorded", WriteLevelOfAMissingBank,
+     Sim + "LEVEL13.lev --record DIR/out.rec", 1, "Its bank NOWHERE.BNK cannot be found."},
     {"a named pipe as a level",
      [](const std::string& data) { mkfifo((data + "/LEVEL/PIPE.lev").c_str(), 0644); },
      Sim + "PIPE.lev", 1, "is missing or invalid"},
@@ -185,7 +208,7 @@ const Damage Damages[] = {
        const std::string text = Recording + Frames(400, 2147483647 - 3000);
        WriteTextFile(data + "/game.rec", text.substr(0, text.size() / 2 + 3));
      },
-     "vorlin-sim --data DATA --replay DATA/game.rec", 0, "\"frames\""},
+     "vorlin-sim --data DATA --replay DATA/game.rec", 1, "is cut short"},
     {"a recording made with other content",
      [](const std::string& data) {
        fs::remove(data + "/LEVEL/LEVEL01.lev");
@@ -193,7 +216,7 @@ const Damage Damages[] = {
                                                      "H settings 2 1 0 0 320 240\n") +
                                              Frames(300, -2147483000));
      },
-     "vorlin-sim --data DATA --replay DATA/game.rec", 0, "\"frames\""},
+     "vorlin-sim --data DATA --replay DATA/game.rec", 1, "went out of step with the game"},
 };
 
 void PrintTo(const Damage& d, std::ostream* os) {

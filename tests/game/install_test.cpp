@@ -59,8 +59,8 @@ protected:
   ShellRun Start(const std::string& command) {
     const std::string work = *Dir / "work";
     fs::create_directories(work);
-    return Shell("cd " + work + " && env PATH=" + Prefix + "/bin:$PATH HOME=" + (*Dir / "home") +
-                     " XDG_CONFIG_HOME=" + (*Dir / "config") +
+    return Shell("cd " + work + " && env PATH=" + Prefix + "/games:" + Prefix + "/bin:$PATH HOME=" +
+                     (*Dir / "home") + " XDG_CONFIG_HOME=" + (*Dir / "config") +
                      " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + command,
                  *Dir);
   }
@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(Installed, PutsEachPartInItsUsualPlace) {
-  for (const char* file : {"bin/vorlin", "bin/vorlin-soft", "bin/vorlin-editor-soft",
+  for (const char* file : {"games/vorlin", "games/vorlin-soft", "games/vorlin-editor-soft",
                            "bin/vorlin-level", "bin/vorlin-render", "bin/vorlin-sim",
                            "share/vorlin/Standard.bnk", "share/applications/vorlin.desktop"})
     EXPECT_TRUE(fs::is_regular_file(fs::path(Prefix) / file)) << file;
@@ -82,7 +82,7 @@ TEST_F(Installed, PutsEachPartInItsUsualPlace) {
   const std::string entry = Prefix + "/share/applications/vorlin.desktop";
   EXPECT_EQ(EntryValue(entry, "Type"), "Application");
   const std::string exec = EntryValue(entry, "Exec");
-  EXPECT_TRUE(fs::is_regular_file(fs::path(Prefix) / "bin" / exec.substr(0, exec.find(' '))))
+  EXPECT_TRUE(fs::is_regular_file(fs::path(Prefix) / "games" / exec.substr(0, exec.find(' '))))
       << exec;
   const std::string icon =
       Prefix + "/share/icons/hicolor/128x128/apps/" + EntryValue(entry, "Icon") + ".png";
@@ -102,7 +102,7 @@ TEST_F(Installed, TheDesktopEntryStartsTheGameWithItsContentAndTheUsersSettings)
   ASSERT_FALSE(exec.empty());
   const ShellRun version = Start(exec + " --version");
   EXPECT_EQ(version.Status, 0) << version.Output;
-  EXPECT_NE(version.Output.find("vorlin-"), std::string::npos) << version.Output;
+  EXPECT_EQ(version.Output.rfind("vorlin ", 0), 0u) << version.Output;
 
   // A real start, headless, ended as a desktop ends a program: the game keeps its settings
   // in the player's configuration folder, not in the installed content or the current folder.
@@ -117,7 +117,7 @@ TEST_F(Installed, TheDesktopEntryStartsTheGameWithItsContentAndTheUsersSettings)
 TEST_F(Installed, AGameAwayFromItsContentSaysWhereItLookedAndEnds) {
   const std::string lone = *Dir / "lone/bin";
   fs::create_directories(lone);
-  fs::copy_file(Prefix + "/bin/vorlin-soft", lone + "/vorlin-soft");
+  fs::copy_file(Prefix + "/games/vorlin-soft", lone + "/vorlin-soft");
   fs::create_directories(*Dir / "work");
   fs::create_directory_symlink(Prefix + "/share/vorlin", *Dir / "work/data");
   const ShellRun run = Start(lone + "/vorlin-soft");

@@ -13,6 +13,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_surface.h"
 #include "media/content_path.h"
+#include "media/files.h"
 #include "media/frame_clock.h"
 #include "media/input.h"
 #include "media/numbers.h"
@@ -152,6 +153,15 @@ std::string CurrentLevelPath() {
   return index < LevelList.Names.size() ? ContentPath(LevelList.Names[index]) : std::string();
 }
 
+// The frames a recording holds: one frame record each.
+int64_t RecordedFrames(const std::string& text) {
+  int64_t frames = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line == "F") ++frames;
+  return frames;
+}
+
 std::string Bool(bool b) {
   return b ? "true" : "false";
 }
@@ -234,10 +244,9 @@ bool RunSimulation(const SimOptions& o, std::string& json, std::string& error) {
   SetContentRoot(o.Data);
 
   const std::string levelPath = std::filesystem::absolute(o.Level).string();
-  LevelFile start;
-  std::string reason;
-  if (!ParseLevelFile(levelPath, start, &reason)) {
-    error = LevelFileMessage(o.Level, reason);
+  // The game would show its message and play nothing: no end state to print.
+  if (std::string refusal = LevelRefusal(levelPath, o.Level); !refusal.empty()) {
+    error = refusal;
     return false;
   }
   try {
@@ -294,6 +303,11 @@ bool RunRecording(const SimOptions& o, const std::string& recording, std::string
   if (startLevel < 0) {
     error = o.Level + " is not one of the game's levels in " + ContentPath("LEVEL") +
             ": a recording starts the game at one of them";
+    return false;
+  }
+  if (std::string refusal = LevelRefusal(ContentPath(levels[startLevel]), o.Level);
+      !refusal.empty()) {
+    error = refusal;
     return false;
   }
 
@@ -354,6 +368,13 @@ bool RunReplay(const std::string& data, const std::string& recording, std::strin
     error = recording + " is no recorded game";
     return false;
   }
+  std::string text;
+  ReadTextFile(recording, text);
+  // The recorder writes whole lines, whole frames at a time, whenever the game ends.
+  if (!text.empty() && text.back() != '\n') {
+    error = recording + " is cut short: its last line is incomplete";
+    return false;
+  }
   AttachGame(replay, surface);
   int32_t frames = 0;
   try {
@@ -373,5 +394,15 @@ bool RunReplay(const std::string& data, const std::string& recording, std::strin
   GameSurface = nullptr;
   GameWindow = nullptr;
   SetHost(&inner);
+  // A game that asked for what the recording does not hold next has gone its own way: its
+  // end state is not the recorded game's.
+  const int64_t recorded = RecordedFrames(text);
+  if (frames < recorded) {
+    error = recording + " went out of step with the game at frame " + std::to_string(frames + 1) +
+            " of " + std::to_string(recorded) +
+            ": it was made with other content or another version of the game";
+    for (const std::string& message : inner.Messages) error += "\nthe game said: " + message;
+    return false;
+  }
   return true;
 }
