@@ -17,6 +17,8 @@ void Move(int key, bool control) {
   KeyAction(key, control);
 }
 
+// One record a line or two, as a table reads best.
+// clang-format off
 const std::vector<EditorCommand> Commands = {
     // The keys, in the order they are polled each frame.
     {"MoveForward", "Move forward", "", "", {VK_UP, 0}, Any, "I_MoveForward", false, false,
@@ -123,6 +125,7 @@ const std::vector<EditorCommand> Commands = {
     {"EventBox", "Choose behaviour", "", "", {}, Any, "", true, false, nullptr},
     {"SetNMEPos", "Place sentry", "", "", {}, Any, "", true, false, nullptr},
 };
+// clang-format on
 
 } // namespace
 

@@ -29,9 +29,9 @@ const std::vector<EditorCommand>& EditorCommands();
 const EditorCommand* FindCommand(const std::string& item);
 
 // Runs a command: an edit becomes one undo step named after it (held: run by a held key,
-// which adds to the step of the press, with any other editing key held with it); a box command without both points does nothing and says why on the status
-// line. run, when given, is what the command does this time (a choice from a list). False
-// when the command did not run.
+// which adds to the step of the press, with any other editing key held with it); a box command
+// without both points does nothing and says why on the status line. run, when given, is what the
+// command does this time (a choice from a list). False when the command did not run.
 bool RunCommand(const EditorCommand& c, const std::function<void()>& run = {}, bool held = false);
 // Whether the step in progress is the one held editing keys add to (held: true above).
 bool HeldKeysStepOpen();

@@ -114,7 +114,7 @@ extern EditorLayout Layout;
 struct EditorClipOps {
   std::function<void(int32_t clip)> Play; // default: the world's clip seam
   std::function<void()> Stop;
-  std::function<void()> Poll; // restarts a looping clip's music that has ended
+  std::function<void()> Poll;      // restarts a looping clip's music that has ended
   std::function<void()> CutScene;  // one frame of the timed clip playing, into MainView
   std::function<void()> ShowVideo; // one frame of the video playing, on MainSurface
 };

@@ -224,8 +224,8 @@ std::vector<std::string> CheckLevel(const int32_t* start) {
   } else {
     const BlocStuff& b = BlocAt(GetCell(Level, s[0], s[1], s[2]));
     if (!b.Empty && b.Collision && !b.Ladder)
-      problems.push_back(what + " " + at(s[0], s[1], s[2]) + " is inside a solid cell (" +
-                         b.Name + ").");
+      problems.push_back(what + " " + at(s[0], s[1], s[2]) + " is inside a solid cell (" + b.Name +
+                         ").");
   }
 
   std::vector<bool> used(BlocCount, false);

@@ -91,7 +91,7 @@ struct EditStep {
   std::vector<uint16_t> CellBefore, CellAfter;
   std::vector<uint8_t> LightBefore, LightAfter, StretchBefore, StretchAfter;
   std::unique_ptr<LevelFields> FieldsBefore, FieldsAfter; // held apart: most steps have none
-  std::string Name; // the command's: "Undo Put object"
+  std::string Name;                                       // the command's: "Undo Put object"
   bool Checkpoint = false;
   uint64_t Serial = 0;
 
@@ -188,8 +188,7 @@ void ClearRedo() {
 
 // Puts one side of a step's cells into a grid of the level's size.
 void PutCells(const EditStep& s, bool after, LevelStuff& l) {
-  if (s.Index.empty() || l.Cells.empty() || s.Index.back() >= l.Cells.size() ||
-      !SameSize(l, Level))
+  if (s.Index.empty() || l.Cells.empty() || s.Index.back() >= l.Cells.size() || !SameSize(l, Level))
     return;
   const auto& cells = after ? s.CellAfter : s.CellBefore;
   const auto& light = after ? s.LightAfter : s.LightBefore;

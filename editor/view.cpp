@@ -134,7 +134,8 @@ void BuildEdge(MeshStuff*& mesh, int axis, uint8_t colour) {
     const uint16_t a = static_cast<uint16_t>(k), b = static_cast<uint16_t>((k + 1) % 4);
     FaceStuff* f = &mesh->Faces[2 * k];
     f[0] = {a, b, static_cast<uint16_t>(b + 4), colour, 0, 1, KindFlat, 0};
-    f[1] = {a, static_cast<uint16_t>(b + 4), static_cast<uint16_t>(a + 4), colour, 0, 1, KindFlat, 0};
+    f[1] = {a, static_cast<uint16_t>(b + 4), static_cast<uint16_t>(a + 4), colour, 0, 1, KindFlat,
+            0};
   }
 }
 
@@ -221,8 +222,8 @@ void DrawLevelView() {
                 float(eye[1]), float(eye[2]));
     });
   else
-    DrawWorldAsItStands(MainView, -1, -1, -1, c.LightLevel, roll, pitch, yaw + 32768,
-                        float(eye[0]), float(eye[1]), float(eye[2]));
+    DrawWorldAsItStands(MainView, -1, -1, -1, c.LightLevel, roll, pitch, yaw + 32768, float(eye[0]),
+                        float(eye[1]), float(eye[2]));
 
   int32_t p[3];
   PositionCell(p);

@@ -130,13 +130,13 @@ void DrawWorld(G3DStuff& g, int32_t targetX, int32_t targetY, int32_t targetZ, f
                int32_t roll, int32_t pitch, int32_t yaw, float cameraX, float cameraY,
                float cameraZ) {
   UpdateWorld(g);
-  DrawWorldAsItStands(g, targetX, targetY, targetZ, lightRadius, roll, pitch, yaw, cameraX,
-                      cameraY, cameraZ);
+  DrawWorldAsItStands(g, targetX, targetY, targetZ, lightRadius, roll, pitch, yaw, cameraX, cameraY,
+                      cameraZ);
 }
 
 void DrawWorldAsItStands(G3DStuff& g, int32_t targetX, int32_t targetY, int32_t targetZ,
-                         float lightRadius, int32_t roll, int32_t pitch, int32_t yaw,
-                         float cameraX, float cameraY, float cameraZ) {
+                         float lightRadius, int32_t roll, int32_t pitch, int32_t yaw, float cameraX,
+                         float cameraY, float cameraZ) {
   const int32_t camera[3] = {Trunc(cameraX), Trunc(cameraY), Trunc(cameraZ)};
   const int32_t target[3] = {targetX, targetY, targetZ};
   ResetFaceMeshes();

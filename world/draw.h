@@ -16,8 +16,8 @@ void DrawWorld(G3DStuff& g, int32_t targetX, int32_t targetY, int32_t targetZ, f
                float cameraZ);
 // The same without the step: the world drawn as it stands.
 void DrawWorldAsItStands(G3DStuff& g, int32_t targetX, int32_t targetY, int32_t targetZ,
-                         float lightRadius, int32_t roll, int32_t pitch, int32_t yaw,
-                         float cameraX, float cameraY, float cameraZ);
+                         float lightRadius, int32_t roll, int32_t pitch, int32_t yaw, float cameraX,
+                         float cameraY, float cameraZ);
 
 // Whether the cell may be seen from the camera: no step of the way from it to the camera
 // is fully blocked by opaque cubes. The target cell never blocks.

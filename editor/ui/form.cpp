@@ -302,10 +302,11 @@ void TScreenForm::BuildMenu() {
     QAction* a = menu->addAction(c ? c->Caption : name);
     a->setObjectName(name);
     if (c && *c->Shortcut) a->setShortcut(QKeySequence(c->Shortcut));
-    if (!handler && c) handler = [this, c] {
-      RunCommand(*c);
-      RefocusEditor();
-    };
+    if (!handler && c)
+      handler = [this, c] {
+        RunCommand(*c);
+        RefocusEditor();
+      };
     connect(a, &QAction::triggered, this, [handler] { handler(); });
     Items[name] = a;
     return a;

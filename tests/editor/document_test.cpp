@@ -123,10 +123,10 @@ TEST_F(DocumentTest, PasteKeepsTheCopiedBoxAfterNewAndOpen) {
   ASSERT_TRUE(RunCommand("Copy1"));
   struct Case {
     const char* What;
-    int32_t Size[3];      // a new level of this size; 0: the lift level opened again
-    int32_t Cursor[3];    // where the paste goes
-    int32_t Inside[3];    // a pasted cell that must hold the lift's block
-    int32_t Outside[3];   // a cell past the box that keeps what it had
+    int32_t Size[3];    // a new level of this size; 0: the lift level opened again
+    int32_t Cursor[3];  // where the paste goes
+    int32_t Inside[3];  // a pasted cell that must hold the lift's block
+    int32_t Outside[3]; // a cell past the box that keeps what it had
   } cases[] = {
       {"smaller", {3, 3, 3}, {0, 0, 0}, {1, 1, 1}, {2, 2, 2}},
       {"smaller, clipped", {3, 3, 3}, {2, 1, 2}, {2, 1, 2}, {0, 2, 0}}, // the floor's corner
@@ -190,8 +190,8 @@ TEST_F(DocumentTest, BoxToolsWithAPointUnsetDoNothingAndSayWhy) {
   const std::vector<uint16_t> cells = Level.Cells;
   PointA = CellPoint{};
   PointB = {5, 0, 5};
-  for (const char* item : {"CubefromAtoB1", "CubefromAtoB2", "HollowCubefromAtoB1",
-                           "LinefromAtoB2", "DarkerareafromAtoB1", "Copy1", "Cut1"}) {
+  for (const char* item : {"CubefromAtoB1", "CubefromAtoB2", "HollowCubefromAtoB1", "LinefromAtoB2",
+                           "DarkerareafromAtoB1", "Copy1", "Cut1"}) {
     EXPECT_FALSE(RunCommand(item)) << item;
     EXPECT_NE(StatusLine.find("set point A first"), std::string::npos) << item;
   }

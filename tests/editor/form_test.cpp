@@ -35,8 +35,8 @@
 #include "host/qt/qt_host.h"
 #include "media/content_path.h"
 #include "media/files.h"
-#include "world/clip_start.h"
 #include "support/temp_dir.h"
+#include "world/clip_start.h"
 
 namespace {
 
@@ -312,7 +312,10 @@ TEST_F(FORM_TEST, TheViewsShowTheLevelAndTheObjectAtEveryWidth) {
   }
   // The cursor's marker is white (lit a little less by the GL builds), in front of the camera.
   const QImage view = Form->LevelViewWidget()->grab().toImage();
-  EXPECT_GT(Share(view, [](QColor c) { return std::min({c.red(), c.green(), c.blue()}) > 235; }),
+  EXPECT_GT(Share(view,
+                  [](QColor c) {
+                    return std::min({c.red(), c.green(), c.blue()}) > 235;
+                  }),
             0.01);
 
   // Object 0 is the empty cell; the next ones are blocks, each its own picture.
@@ -418,8 +421,8 @@ TEST_F(FORM_TEST, OpenSaveAsAndSaveGoThroughTheirDialogsAndShortcuts) {
       QTest::qWaitFor([&] { return Form->Item("Undo1")->text() == "&Undo Put object"; }, 5000));
   EXPECT_TRUE(ShownEnabled("Edit1", "Undo1"));
   // The caption follows at the next frame, which the GL builds take longer to draw.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Form->windowTitle() == "Level Editor - *" + saved; }, 5000))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Form->windowTitle() == "Level Editor - *" + saved; }, 5000))
       << Form->windowTitle().toStdString();
   asked = 0;
   QTest::keySequence(Form.get(), QKeySequence("Ctrl+S"));

@@ -117,8 +117,7 @@ TEST_F(ToolsTest, AreaToolsAskForANumberAndClampEachCell) {
   UndoEdit(); // the light set here is a step of its own, taken back and made again
   RedoEdit();
   Answer({"abc", " -300 "});
-  EXPECT_TRUE(RunCommand(*FindCommand("DarkerareafromAtoB1"),
-                         [] { EXPECT_TRUE(DarkerArea()); }));
+  EXPECT_TRUE(RunCommand(*FindCommand("DarkerareafromAtoB1"), [] { EXPECT_TRUE(DarkerArea()); }));
   EXPECT_EQ(Host.Messages, std::vector<std::string>{"You must enter a number."});
   ASSERT_EQ(Asked.size(), 2u);
   EXPECT_EQ(Asked[0], "Darker/Lighter area | Please enter the light additive factor (-255 to "

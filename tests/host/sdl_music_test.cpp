@@ -7,15 +7,15 @@
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/g3d.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_music.h"
 #include "host/sdl/sdl_sound.h"
-#include "engine/g3d.h"
 #include "media/clip_player.h"
 #include "media/content_path.h"
 #include "media/frame_clock.h"
@@ -233,7 +233,7 @@ TEST(SdlMusic, EveryKindLoopsWithoutAGapPastATimedClip) {
     timed.Timed = true;
     timed.Frames[0].Duration = 300;
     timed.Frames[1].Duration = 200;
-    const char* const pieces[] = {"MUSIC/LOOP.MID", "MUSIC/LOOP.XM", "MUSIC/LOOP.MOD",
+    const char* const pieces[] = {"MUSIC/LOOP.MID", "MUSIC/LOOP.XM",  "MUSIC/LOOP.MOD",
                                   "MUSIC/LOOP.WAV", "MUSIC/LOOP.MP3", "CDAUDIO_01"};
     for (const char* piece : pieces) {
       Level.Clips[40].Music = piece;
