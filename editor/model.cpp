@@ -51,10 +51,13 @@ std::string StatusLine;
 
 namespace {
 
-// The trigger and event the clip and event boxes showed in the last frame: they take a
-// selection when they come to show another one.
-int32_t ClipBoxShown = -1;
-int32_t EventBoxShown = -1;
+// What a box showed in the last frame: the entry under the cursor and what it names. The box
+// takes a selection when it comes to show another.
+struct BoxShown {
+  int32_t Entry = -1, Names = -1;
+  bool operator==(const BoxShown&) const = default;
+};
+BoxShown ClipBoxShown, EventBoxShown;
 
 void PollClipMusic() {
   if (ClipOps.Poll) ClipOps.Poll();
@@ -219,7 +222,7 @@ void ResetEditorState() {
   PointA = PointB = CellPoint{};
   ClipboardValid = false;
   ForceLowRes = false;
-  ClipBoxShown = EventBoxShown = -1;
+  ClipBoxShown = EventBoxShown = BoxShown{};
   StatusLine.clear();
   AnimateLevel = true;
   Lists = EditorLists{};
@@ -321,8 +324,12 @@ void EditorKeyDown(int key) {
     return;
   }
   // Another press of an editing key is another step.
+  if (!HeldKeysStepOpen()) return;
   for (const EditorCommand& c : EditorCommands())
-    if (c.Edits && (c.Keys[0] == key || c.Keys[1] == key) && HeldKeysStepOpen()) FinishEdit();
+    if (c.Edits && (c.Keys[0] == key || c.Keys[1] == key)) {
+      FinishEdit();
+      return;
+    }
 }
 
 void KeyAction(int key, bool control) {
@@ -467,16 +474,17 @@ EditorStatus UpdateStatus() {
   // straight from one to the next.
   const int32_t spot = EntryAt(Level.ClipSpots, ClipSpotCount, t);
   s.ClipBoxVisible = spot >= 0;
-  const int32_t clip = spot >= 0 ? Level.ClipSpots[spot].Clip : -1;
-  if (s.ClipBoxVisible && spot * 1000 + clip != ClipBoxShown && clip >= 0 && clip < ClipCount)
-    s.ClipItem = ItemOf(Lists.Clips, Level.Clips[clip].Name);
-  ClipBoxShown = spot >= 0 ? spot * 1000 + clip : -1;
+  const BoxShown clip = {spot, spot >= 0 ? Level.ClipSpots[spot].Clip : -1};
+  if (s.ClipBoxVisible && clip != ClipBoxShown && clip.Names >= 0 && clip.Names < ClipCount)
+    s.ClipItem = ItemOf(Lists.Clips, Level.Clips[clip.Names].Name);
+  ClipBoxShown = clip;
   const int32_t event = EntryAt(Level.Events, EventCount, t);
   s.EventBoxVisible = event >= 0;
-  const int32_t b = event >= 0 ? Level.Events[event].Behaviour : -1;
-  if (s.EventBoxVisible && event * 1000 + b != EventBoxShown && b >= 0 && b < BehaviourCount)
-    s.EventItem = ItemOf(Lists.Behaviours, Level.Behaviours[b].Name);
-  EventBoxShown = event >= 0 ? event * 1000 + b : -1;
+  const BoxShown behaviour = {event, event >= 0 ? Level.Events[event].Behaviour : -1};
+  if (s.EventBoxVisible && behaviour != EventBoxShown && behaviour.Names >= 0 &&
+      behaviour.Names < BehaviourCount)
+    s.EventItem = ItemOf(Lists.Behaviours, Level.Behaviours[behaviour.Names].Name);
+  EventBoxShown = behaviour;
   return s;
 }
 
@@ -496,7 +504,7 @@ void InitMusicBox() {
   Lists.Clips.clear();
   for (const ClipStuff& c : Level.Clips)
     if (!c.Name.empty()) Lists.Clips.push_back(c.Name);
-  ClipBoxShown = -1;
+  ClipBoxShown = BoxShown{};
   ++Lists.Generation;
 }
 
@@ -504,7 +512,7 @@ void InitEventBox() {
   Lists.Behaviours.clear();
   for (const BehaviourTypeStuff& b : Level.Behaviours)
     if (!b.Name.empty()) Lists.Behaviours.push_back(b.Name);
-  EventBoxShown = -1;
+  EventBoxShown = BoxShown{};
   ++Lists.Generation;
 }
 
