@@ -2,6 +2,7 @@
 #include "editor/commands.h"
 
 #include "editor/editor.h"
+#include "editor/mouse.h"
 #include "media/keys.h"
 
 namespace {
@@ -66,6 +67,7 @@ const std::vector<EditorCommand> Commands = {
     {"Saveas1", "Save as", "Save as ...", "Ctrl+Shift+S", {}, Any, "", false, false, nullptr},
     {"TestPlay1", "Test play", "&Test play", "F10", {}, Any, "", false, false, nullptr},
     {"Quit1", "Quit", "Quit", "Ctrl+Q", {}, Any, "", false, false, nullptr},
+    {"EditingKeys1", "Editing keys", "&Editing keys", "F1", {}, Any, "", false, false, nullptr},
     {"Copy1", "Copy", "Copy", "Ctrl+C", {}, Any, "", false, true, CopyBox},
     {"Cut1", "Cut", "&Cut", "Ctrl+X", {}, Any, "", true, true, CutBox},
     {"Paste1", "Paste", "Paste", "Ctrl+V", {}, Any, "", true, false, PasteBox},
@@ -124,6 +126,11 @@ const std::vector<EditorCommand> Commands = {
     {"MusicBox", "Choose clip", "", "", {}, Any, "", true, false, nullptr},
     {"EventBox", "Choose behaviour", "", "", {}, Any, "", true, false, nullptr},
     {"SetNMEPos", "Place sentry", "", "", {}, Any, "", true, false, nullptr},
+
+    // The mouse in the level view.
+    {"PaintDrag", "Paint", "", "", {}, Any, "", true, false, nullptr},
+    {"TakeObject", "Take object", "&Take the object under the pointer", "", {'O', 0}, Without, "",
+     false, false, [] { TakeObjectUnderPointer(); }},
 };
 // clang-format on
 
@@ -172,3 +179,97 @@ bool RunCommand(const std::string& item) {
   const EditorCommand* c = FindCommand(item);
   return c && RunCommand(*c);
 }
+
+namespace {
+
+std::string KeyText(int key) {
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, char(key));
+  switch (key) {
+  case VK_ADD:
+    return "+";
+  case VK_SUBTRACT:
+    return "-";
+  case VK_PRIOR:
+    return "Page Up";
+  case VK_NEXT:
+    return "Page Down";
+  case VK_BACK:
+    return "Backspace";
+  case VK_DELETE:
+    return "Delete";
+  case VK_SPACE:
+    return "Space";
+  case VK_HOME:
+    return "Home";
+  case VK_END:
+    return "End";
+  case VK_UP:
+    return "Up";
+  case VK_DOWN:
+    return "Down";
+  case VK_LEFT:
+    return "Left";
+  case VK_RIGHT:
+    return "Right";
+  default:
+    return "";
+  }
+}
+
+// The groups, as the README groups the keys.
+enum Group { CursorAndView, Cell, Box, Files, Editing, Mouse, MenusOnly, GroupCount };
+const char* const GroupTitles[GroupCount] = {
+    "The cursor and the view", "The cell under the cursor", "The box from A to B", "Files",
+    "Edit", "The mouse in the level view", "Menus and boxes"};
+
+Group GroupOf(const EditorCommand& c) {
+  const std::string item = c.Item;
+  if (item == "New1" || item == "Load1" || item == "Save1" || item == "Saveas1" ||
+      item == "TestPlay1" || item == "Quit1" || item == "EditingKeys1")
+    return Files;
+  if (item == "Undo1" || item == "Redo1" || item == "Paste1") return Editing;
+  if (item == "PaintDrag" || item == "TakeObject") return Mouse;
+  if (c.NeedsBox || item == "PositionPointA1" || item == "SetPointB1") return Box;
+  if (c.Keys[0] && c.Edits) return Cell;
+  if (c.Keys[0]) return CursorAndView;
+  return CommandKeys(c).empty() ? MenusOnly : Editing;
+}
+
+} // namespace
+
+std::string CommandKeys(const EditorCommand& c) {
+  std::string keys;
+  auto add = [&](const std::string& k) {
+    if (k.empty()) return;
+    if (!keys.empty()) keys += ", ";
+    keys += k;
+  };
+  for (int key : c.Keys)
+    if (key) add((c.Ctrl == With ? "Ctrl+" : "") + KeyText(key));
+  add(c.Shortcut);
+  return keys;
+}
+
+std::vector<KeyHelpGroup> EditingKeys() {
+  std::vector<KeyHelpGroup> groups(GroupCount);
+  for (int g = 0; g < GroupCount; ++g) groups[g].Title = GroupTitles[g];
+  // What the pointer does without a command of its own.
+  std::vector<KeyHelpRow>& mouse = groups[Mouse].Rows;
+  mouse.push_back({"Point", "shows the face under the pointer"});
+  mouse.push_back({"Left click", "moves the cursor to the cell in front of the face"});
+  mouse.push_back({"Ctrl + left click", "empties the cell of the face"});
+  mouse.push_back({"Shift + left drag", "sets points A and B on the plane of the first face"});
+  mouse.push_back({"Right drag", "turns and tilts the view"});
+  mouse.push_back({"Wheel", "zooms"});
+  for (const EditorCommand& c : Commands) {
+    const Group g = GroupOf(c);
+    std::string keys = CommandKeys(c);
+    if (std::string(c.Item) == "PaintDrag") keys = "Left drag";
+    if (std::string(c.Item) == "TakeObject") keys = "Middle click, " + keys;
+    groups[g].Rows.push_back({keys, c.Name});
+  }
+  groups[Cell].Rows.push_back({"', Shift+'", "Next object, previous object"});
+  groups[Editing].Rows.push_back({"P", "Checkpoint (a step of the history of its own)"});
+  return groups;
+}
+

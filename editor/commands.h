@@ -40,3 +40,20 @@ bool RunCommand(const std::string& item);
 
 // Why a box command cannot run now; "" when it can.
 std::string WhyNot(const EditorCommand& c);
+
+// The keys that run a command, as a user types them: its polled keys ("Ctrl+Left",
+// "Delete, Backspace") and its menu shortcut ("F5"); "" when it has none.
+std::string CommandKeys(const EditorCommand& c);
+
+// The editor's keys and mouse for the Editing keys window, made from the table so the two
+// can never disagree: every command once, in groups.
+struct KeyHelpRow {
+  std::string Keys; // "" for a command reached through its menu or box only
+  std::string What;
+};
+struct KeyHelpGroup {
+  std::string Title;
+  std::vector<KeyHelpRow> Rows;
+};
+std::vector<KeyHelpGroup> EditingKeys();
+

@@ -157,6 +157,9 @@ EditorStatus UpdateStatus();
 void ClampTarget();
 // Moves the cursor, zoom and pitch toward their targets by this frame's share.
 void GlideCursor();
+// Whether the view is still moving toward its targets or keys are held: the frames must go
+// on at full pace.
+bool EditorMoving();
 // FormKeyDown: the keys that edit take an undo snapshot before the frame acts on them.
 void EditorKeyDown(int key);
 
@@ -277,6 +280,8 @@ void ClearUndoHistory();
 bool LevelModified();
 // What was last saved is the level as it is now.
 void MarkLevelSaved();
+// What is on disk is not the level as it is (a level restored from the autosave).
+void MarkLevelUnsaved();
 // Steps that can be undone and redone, and the bytes they hold.
 size_t UndoSteps();
 size_t RedoSteps();
@@ -338,6 +343,13 @@ std::vector<std::string> CheckLevel(const int32_t* start = nullptr);
 // The level as it is with the start moved to the target cell, written to path for a test
 // play, with the script of the level's file beside it. False when it could not be written.
 bool WriteTestPlayCopy(const std::string& path);
+// The level file with the script of the level beside it (the test play's copy, the
+// autosave). False when either could not be written.
+bool WriteLevelCopy(const std::string& path, const LevelFile& file);
+// Opens the autosave's copy as the level it was: named fileName ("" for none), its
+// behaviours from script, and marked as changed. False when the copy cannot be read.
+bool RestoreRecoveryCopy(const std::string& copy, const std::string& fileName,
+                         const std::string& script);
 // The game program of this editor's build ("vorlin-editor-soft" plays "vorlin-soft").
 std::string GameProgramFor(const std::string& editorProgram);
 

@@ -136,6 +136,17 @@ bool SaveLevelFile(const std::string& chosen) {
   return true;
 }
 
+bool RestoreRecoveryCopy(const std::string& copy, const std::string& fileName,
+                         const std::string& script) {
+  if (!OpenLevelFile(copy)) return false;
+  LevelFileName = fileName;
+  // The script the level was built with, where it still is; the copy beside the recovery
+  // file goes when that file does.
+  LevelScriptFile = !script.empty() && std::filesystem::exists(script) ? script : "";
+  MarkLevelUnsaved();
+  return true;
+}
+
 std::string LevelFolder() {
   const std::string content = ContentPath("Level");
   if (!content.empty() && std::filesystem::is_directory(content) &&

@@ -437,6 +437,17 @@ void GlideCursor() {
   ViewPitch += TimeScale((ViewPitchTarget - ViewPitch) / 4);
 }
 
+bool EditorMoving() {
+  const PlayerStuff& c = EditorCamera;
+  const auto far = [](float a, float b, float by) { return std::fabs(a - b) > by; };
+  if (far(TargetX, c.X, 1) || far(TargetY, c.Y, 1) || far(TargetZ, c.Z, 1) ||
+      far(TargetYaw, c.Yaw, 8) || far(ZoomTarget, Zoom, 1) || far(ViewPitchTarget, ViewPitch, 8))
+    return true;
+  for (bool down : Keys.Down)
+    if (down) return true;
+  return false;
+}
+
 // --- Status ---
 
 std::string CaptionFor(const std::string& fileName, bool modified) {

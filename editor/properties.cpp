@@ -268,7 +268,11 @@ bool WriteTestPlayCopy(const std::string& path) {
   TargetCell(t);
   copy.StartX = t[0], copy.StartY = t[1], copy.StartZ = t[2];
   copy.StartAngle = Trunc(TargetYaw);
-  const std::vector<uint8_t> bytes = SerializeLevelFile(copy);
+  return WriteLevelCopy(path, copy);
+}
+
+bool WriteLevelCopy(const std::string& path, const LevelFile& file) {
+  const std::vector<uint8_t> bytes = SerializeLevelFile(file);
   if (!WriteFileAtomic(path, bytes.data(), static_cast<int64_t>(bytes.size()))) return false;
   // The events' behaviours come from the script beside the level's file.
   const std::string& script = LevelScriptFile;

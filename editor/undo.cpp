@@ -327,6 +327,11 @@ void MarkLevelSaved() {
   SavedSerial = TopSerial();
 }
 
+void MarkLevelUnsaved() {
+  CloseStep();
+  SavedSerial = ~uint64_t{0}; // no step has it
+}
+
 size_t UndoSteps() {
   return Undone.size();
 }

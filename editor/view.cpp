@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editor/editor.h"
+#include "editor/mouse.h"
 #include "editor/view.h"
 #include "engine/palette.h"
 #include "media/content_path.h"
@@ -165,6 +166,41 @@ void AddBoxFromAToB(const Window& w) {
   }
 }
 
+// Room for the face under the pointer: a cube's side is two triangles, a mesh's face more.
+constexpr int32_t HoverTriangles = 32;
+
+// The face under the pointer, lifted a little toward the eye so it is not lost in the face.
+void AddHover(uint8_t colour) {
+  MeshStuff* mesh = EditorMarkers.Hover;
+  if (!mesh || !Hover.Hit || Hover.Triangles.empty()) return;
+  const float eye[3] = {float(MainView.CameraX), float(MainView.CameraY), float(MainView.CameraZ)};
+  float toward[3], length = 0;
+  for (int k = 0; k < 3; ++k) {
+    toward[k] = eye[k] - Hover.Point[k];
+    length += toward[k] * toward[k];
+  }
+  length = std::sqrt(length);
+  if (!(length > 0)) return;
+  const int32_t n = std::min<int32_t>(static_cast<int32_t>(Hover.Triangles.size()), HoverTriangles);
+  for (int32_t t = 0; t < n; ++t) {
+    const std::array<float, 9>& tri = Hover.Triangles[t];
+    for (int i = 0; i < 3; ++i) {
+      const int32_t v = 3 * t + i;
+      mesh->X[v] = Rounded(tri[3 * i] + 4 * toward[0] / length);
+      mesh->Y[v] = Rounded(tri[3 * i + 1] + 4 * toward[1] / length);
+      mesh->Z[v] = Rounded(tri[3 * i + 2] + 4 * toward[2] / length);
+    }
+    mesh->Faces[t] = {static_cast<uint16_t>(3 * t), static_cast<uint16_t>(3 * t + 1),
+                      static_cast<uint16_t>(3 * t + 2), colour, 0, 1, KindFlat, 0};
+  }
+  mesh->LastVertex = static_cast<uint16_t>(3 * n - 1);
+  mesh->LastFace = static_cast<uint16_t>(n - 1);
+  G3DAddMesh(mesh, Hover.Cell[0] * CellSize + CellSize / 2, Hover.Cell[1] * CellSize + CellSize / 2,
+             Hover.Cell[2] * CellSize + CellSize / 2, 0, 0, 0, 128, 45, MainView);
+}
+
+uint8_t HoverColour = 0;
+
 } // namespace
 
 void LoadEditorMarkers() {
@@ -181,6 +217,8 @@ void LoadEditorMarkers() {
   }
   const uint8_t edge = NearestColour(MainView.ColourPalette.data(), 255, 64, 64, 1, 255);
   for (int axis = 0; axis < 3; ++axis) BuildEdge(EditorMarkers.Edge[axis], axis, edge);
+  HoverColour = NearestColour(MainView.ColourPalette.data(), 255, 255, 96, 1, 255);
+  G3DNewMesh(EditorMarkers.Hover, 3 * HoverTriangles - 1, HoverTriangles - 1);
   // Older content folders have no sentry marker; the sentries then show their shadow only.
   if (CanRead(ContentPath(SentryMarkerFile))) {
     G3DLoadMesh(SentryMarkerFile, EditorMarkers.Sentry);
@@ -225,6 +263,8 @@ void DrawLevelView() {
     DrawWorldAsItStands(MainView, -1, -1, -1, c.LightLevel, roll, pitch, yaw + 32768, float(eye[0]),
                         float(eye[1]), float(eye[2]));
 
+  UpdateHover();
+  AddHover(HoverColour);
   int32_t p[3];
   PositionCell(p);
   AddMarker(EditorMarkers.Select, p[0], p[1], p[2], 0);

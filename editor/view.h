@@ -15,6 +15,7 @@ struct EditorMarkersStuff {
   MeshStuff* PointB = nullptr;
   MeshStuff* Sentry = nullptr; // each sentry, when the content has the mesh
   MeshStuff* Edge[3] = {};      // one cell's length of the box from A to B, along x, y, z
+  MeshStuff* Hover = nullptr;   // the face under the pointer, made again each frame
 };
 extern EditorMarkersStuff EditorMarkers;
 

@@ -152,6 +152,10 @@ void G3DRenderFaces(G3DStuff& g);
 // Whether a point is worth drawing: near the camera on all axes, or projected not too far
 // outside the screen.
 bool G3DInView(int32_t margin, G3DStuff& g, float x, float y, float z);
+// The ray through the point (px, py) of the view (top-left origin, in pixels; a pixel's
+// centre is at + 0.5) from the camera of the last G3DSetCamera, as this build draws it: dir
+// gets a unit vector in world axes. False when the view has no size or projection.
+bool G3DPixelRay(const G3DStuff& g, float px, float py, float dir[3]);
 // Draws a picture stretched over the rectangle (x, y, w, h), in fractions of the view.
 void G3DDrawPicture(int32_t slot, bool keyed, int32_t transparency, float x, float y, float w,
                     float h, G3DStuff& g);

@@ -11,13 +11,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLockFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -26,14 +30,18 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <string_view>
 
+#include "content/level_file.h"
 #include "editor/commands.h"
 #include "editor/editor.h"
+#include "editor/mouse.h"
 #include "editor/pictures.h"
 #include "host/qt/qt_host.h"
 #include "media/content_path.h"
@@ -41,6 +49,7 @@
 #include "media/input.h"
 #include "media/numbers.h"
 #include "media/sound.h"
+#include "world/clip_start.h"
 
 namespace {
 
@@ -112,6 +121,33 @@ QSettings EditorSettings() {
   return QSettings("vorlin", "editor");
 }
 
+constexpr int RecentFileCount = 8;
+// While the editor idles (its window inactive, the level still), it draws this often.
+constexpr int IdleFrameMs = 100;
+// The autosave's period unless the settings say otherwise (AutosaveSeconds).
+constexpr int AutosaveSeconds = 120;
+
+// The milliseconds between two refreshes of the screen the widget is on.
+int RefreshMs(const QWidget* w) {
+  const QScreen* screen = w->screen() ? w->screen() : QApplication::primaryScreen();
+  const double rate = screen ? screen->refreshRate() : 60;
+  return rate >= 20 ? std::max(1, int(1000 / rate)) : 16;
+}
+
+// The Editing keys window's text: one table a group.
+QString EditingKeysHtml() {
+  QString html;
+  for (const KeyHelpGroup& g : EditingKeys()) {
+    if (g.Rows.empty()) continue;
+    html += "<h3>" + QString::fromStdString(g.Title).toHtmlEscaped() + "</h3><table>";
+    for (const KeyHelpRow& r : g.Rows)
+      html += "<tr><td width=200><b>" + QString::fromStdString(r.Keys).toHtmlEscaped() +
+              "</b></td><td>" + QString::fromStdString(r.What).toHtmlEscaped() + "</td></tr>";
+    html += "</table>";
+  }
+  return html;
+}
+
 } // namespace
 
 // The form's client area: black with the loading text until the first activation, the
@@ -177,10 +213,8 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
 
   statusBar()->setObjectName("StatusLine");
   statusBar()->setSizeGripEnabled(false);
-  const int menuHeight = menuBar()->sizeHint().height();
-  resize(640, 445 + menuHeight + statusBar()->sizeHint().height());
-  if (QScreen* screen = QApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  RestoreWindowPlace();
+  MainWidget->installEventFilter(this);
 
   MainSurface = MainSurf;
   PreviewSurface = PreviewSurf;
@@ -190,8 +224,9 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
   Host.TakesKeys = [this] { return EditorHasFocus(); };
   // A held key is one press: its repeats take no further snapshot, so a trail painted
   // with one press of Space is one step of the history.
-  Host.KeyPressed = [](int key, bool repeat) {
+  Host.KeyPressed = [this](int key, bool repeat) {
     if (Activated && !repeat) EditorKeyDown(key);
+    PaceFrames(true);
   };
   Host.MouseMoved = [](int x, int y) { MouseX = x, MouseY = y; };
   Host.MouseButton = [](int key, bool down) {
@@ -265,10 +300,19 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
       return d.exec() == QDialog::Accepted;
     });
   };
+  AskYesNo = [this](const QString& title, const QString& text) {
+    return Modal([&] {
+             return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
+                                          QMessageBox::Yes);
+           }) == QMessageBox::Yes;
+  };
   GameProgram =
       QString::fromStdString(GameProgramFor(QCoreApplication::applicationFilePath().toStdString()));
   Idle.setInterval(0);
   connect(&Idle, &QTimer::timeout, this, [this] { MainLoop(); });
+  AutosaveTimer.setInterval(
+      1000 * std::max(1, EditorSettings().value("AutosaveSeconds", AutosaveSeconds).toInt()));
+  connect(&AutosaveTimer, &QTimer::timeout, this, [this] { Autosave(); });
 }
 
 TScreenForm::~TScreenForm() {
@@ -320,6 +364,8 @@ void TScreenForm::BuildMenu() {
   QMenu* file = menu(nullptr, "&File", "File1");
   item(file, "New1", [this] { New1Click(); });
   item(file, "Load1", [this] { Load1Click(); });
+  RecentMenu = menu(file, "Open &recent", "RecentMenu");
+  FillRecentMenu();
   item(file, "Save1", [this] { Save1Click(); });
   item(file, "Saveas1", [this] { Saveas1Click(); });
   item(file, "TestPlay1", [this] { TestPlay1Click(); });
@@ -334,6 +380,8 @@ void TScreenForm::BuildMenu() {
   item(edit, "Redo1", [this] {
     Redo1Click();
   })->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+  edit->addSeparator();
+  item(edit, "TakeObject");
 
   QMenu* options = menu(nullptr, "&Options", "Option");
   item(options, "Leveldescription1");
@@ -386,6 +434,9 @@ void TScreenForm::BuildMenu() {
   item(go, "Coordinates1");
   item(tools, "DarkerareafromAtoB1");
   item(tools, "RiseareafromAtoB1");
+
+  QMenu* help = menu(nullptr, "&Help", "Help1");
+  item(help, "EditingKeys1", [this] { EditingKeys1Click(); });
 }
 
 void TScreenForm::BuildToolColumn() {
@@ -508,6 +559,9 @@ void TScreenForm::showEvent(QShowEvent* e) {
 void TScreenForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && isActiveWindow() && Activated) RefocusEditor();
+  if (e->type() == QEvent::ActivationChange && !isActiveWindow()) EndMouseGesture();
+  if (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowStateChange)
+    PaceFrames(true);
 }
 
 void TScreenForm::closeEvent(QCloseEvent* e) {
@@ -541,12 +595,13 @@ void TScreenForm::FormActivate() {
   FormResize();
   RefocusEditor();
   if (!StartFile.empty()) {
-    if (OpenLevelFile(StartFile)) SaveDialogFileName = QString::fromStdString(StartFile);
-    FillLists();
+    OpenFile(QString::fromStdString(StartFile));
     RefocusEditor();
   }
+  OfferRecovery();
   ResetFrameClock();
-  Idle.start();
+  PaceFrames(true);
+  AutosaveTimer.start();
 }
 
 void TScreenForm::MainLoop() {
@@ -554,6 +609,78 @@ void TScreenForm::MainLoop() {
     Paint();
   } catch (const std::exception&) {
     // A failing frame is dropped; the next one starts afresh.
+  }
+  PaceFrames();
+}
+
+void TScreenForm::PaceFrames(bool wake) {
+  if (!Activated || Quitting || Game) return;
+  if (isMinimized()) {
+    Idle.stop();
+    return;
+  }
+  // Full pace while something moves or is being done; a still level in an inactive window
+  // (or not animated) needs only a few frames for the sounds and the clips' music.
+  const bool busy = wake || ClipPlaying || EditorMoving() || MouseGestureActive() ||
+                    (isActiveWindow() && AnimateLevel);
+  const int ms = busy ? RefreshMs(this) : IdleFrameMs;
+  if (!Idle.isActive() || Idle.interval() != ms) Idle.start(ms);
+}
+
+bool TScreenForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MainWidget && LevelViewMouse(event)) return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TScreenForm::LevelViewMouse(QEvent* event) {
+  if (!Activated || InputSuspended || ClipPlaying) return false;
+  auto button = [](Qt::MouseButton b, ViewButton& out) {
+    if (b == Qt::LeftButton) out = ViewButton::Left;
+    else if (b == Qt::RightButton) out = ViewButton::Right;
+    else if (b == Qt::MiddleButton) out = ViewButton::Middle;
+    else return false;
+    return true;
+  };
+  ViewButton b{};
+  switch (event->type()) {
+  case QEvent::MouseMove: {
+    const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+    ViewMouseMove(p.x(), p.y());
+    PaceFrames(true);
+    return false;
+  }
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick: {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (!button(e->button(), b)) return false;
+    const QPoint p = e->position().toPoint();
+    ViewMousePress(b, p.x(), p.y(), e->modifiers() & Qt::ControlModifier,
+                   e->modifiers() & Qt::ShiftModifier);
+    RefocusEditor();
+    PaceFrames(true);
+    return true;
+  }
+  case QEvent::MouseButtonRelease: {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (!button(e->button(), b)) return false;
+    const QPoint p = e->position().toPoint();
+    ViewMouseRelease(b, p.x(), p.y());
+    PaceFrames(true);
+    return true;
+  }
+  case QEvent::Wheel: {
+    static int rest = 0; // a touchpad's wheel comes in parts of a notch
+    rest += static_cast<QWheelEvent*>(event)->angleDelta().y();
+    if (rest / 120 != 0) ViewMouseWheel(rest / 120);
+    rest %= 120;
+    PaceFrames(true);
+    return true;
+  }
+  case QEvent::Leave:
+    ViewMouseLeave();
+    return false;
+  default:
+    return false;
   }
 }
 
@@ -701,7 +828,9 @@ void TScreenForm::New1Click() {
   if (!ChangesMayGo("making a new level")) return;
   if (NewLevel()) {
     SaveDialogFileName.clear();
+    ContentSaveAllowed.clear();
     FillLists();
+    DropRecovery();
   }
   RefocusEditor();
 }
@@ -710,18 +839,43 @@ void TScreenForm::Load1Click() {
   if (!ChangesMayGo("opening another level")) return;
   const QString chosen =
       Modal([&] { return AskFileName(false, QString::fromStdString(LevelFolder()), {}); });
-  if (!chosen.isEmpty() && OpenLevelFile(chosen.toStdString())) {
-    SaveDialogFileName = chosen;
-    FillLists();
-  }
+  if (!chosen.isEmpty()) OpenFile(chosen);
   RefocusEditor();
+}
+
+bool TScreenForm::OpenFile(const QString& file) {
+  EndMouseGesture();
+  if (!OpenLevelFile(file.toStdString())) {
+    FillLists();
+    return false;
+  }
+  SaveDialogFileName = file;
+  ContentSaveAllowed.clear();
+  FillLists();
+  AddRecentFile(file);
+  DropRecovery();
+  return true;
 }
 
 bool TScreenForm::Save1Click() {
   if (LevelFileName.empty()) return Saveas1Click();
+  const QString name = QString::fromStdString(LevelFileName);
+  if (InContentFolder(name) && ContentSaveAllowed != name) {
+    const bool over =
+        AskYesNo && AskYesNo("Level Editor", QFileInfo(name).fileName() +
+                                                 " is one of the game's own levels, in its content "
+                                                 "folder. Save over it?\n\nNo saves it under "
+                                                 "another name.");
+    if (!over) return Saveas1Click();
+    ContentSaveAllowed = name;
+  }
   if (!ChecksPass("Save")) return false;
   const bool saved = SaveLevelFile(LevelFileName);
-  if (saved) SayOnStatusLine("Saved " + LevelFileName + ".");
+  if (saved) {
+    SayOnStatusLine("Saved " + LevelFileName + ".");
+    AddRecentFile(QString::fromStdString(LevelFileName));
+    DropRecovery();
+  }
   RefocusEditor();
   return saved;
 }
@@ -733,7 +887,11 @@ bool TScreenForm::Saveas1Click() {
   bool saved = false;
   if (!chosen.isEmpty() && SaveLevelFile(chosen.toStdString())) {
     SaveDialogFileName = QString::fromStdString(LevelFileName);
+    // Chosen in the dialog: the user knows where it goes.
+    ContentSaveAllowed = SaveDialogFileName;
     SayOnStatusLine("Saved " + LevelFileName + ".");
+    AddRecentFile(SaveDialogFileName);
+    DropRecovery();
     saved = true;
   }
   RefocusEditor();
@@ -785,7 +943,7 @@ void TScreenForm::TestPlayEnded() {
   raise();
   activateWindow();
   ResetFrameClock();
-  if (Activated) Idle.start();
+  PaceFrames(true);
   RefocusEditor();
 }
 
@@ -797,6 +955,10 @@ void TScreenForm::EndProgram() {
   if (Quitting) return;
   Quitting = true;
   Idle.stop();
+  AutosaveTimer.stop();
+  KeepWindowPlace();
+  // Ended well: what was not saved was let go on purpose.
+  DropRecovery();
   if (ClipOps.Stop) ClipOps.Stop();
   StopAllSounds();
   QApplication::quit();
@@ -932,3 +1094,158 @@ void TScreenForm::StopClick() {
 void TScreenForm::NMEListChange() {
   RefocusEditor();
 }
+
+// --- Recent files, the autosave, the window's place, the keys ---
+
+QStringList TScreenForm::RecentFiles() const {
+  return EditorSettings().value("RecentFiles").toStringList();
+}
+
+void TScreenForm::AddRecentFile(const QString& file) {
+  const QString path = QFileInfo(file).absoluteFilePath();
+  QStringList files = RecentFiles();
+  files.removeAll(path);
+  files.prepend(path);
+  while (files.size() > RecentFileCount) files.removeLast();
+  QSettings settings = EditorSettings();
+  settings.setValue("RecentFiles", files);
+  FillRecentMenu();
+}
+
+void TScreenForm::FillRecentMenu() {
+  if (!RecentMenu) return;
+  RecentMenu->clear();
+  const QStringList files = RecentFiles();
+  for (int i = 0; i < files.size(); ++i) {
+    const QString file = files[i];
+    QAction* a = RecentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(QFileInfo(file).fileName()));
+    a->setObjectName(QString("Recent%1").arg(i + 1));
+    a->setToolTip(file);
+    a->setStatusTip(file);
+    connect(a, &QAction::triggered, this, [this, file] {
+      if (ChangesMayGo("opening another level")) OpenFile(file);
+      RefocusEditor();
+    });
+  }
+  if (files.isEmpty()) RecentMenu->addAction("(none)")->setEnabled(false);
+}
+
+QString TScreenForm::RecoveryFile() {
+  return QFileInfo(EditorSettings().fileName()).absolutePath() + "/editor-recovery.lev";
+}
+
+bool TScreenForm::Autosave() {
+  if (!Activated || !LevelModified()) return true;
+  // Another editor running keeps the recovery file to itself.
+  if (!RecoveryLock) {
+    QDir().mkpath(QFileInfo(RecoveryFile()).absolutePath());
+    auto lock = std::make_unique<QLockFile>(RecoveryFile() + ".lock");
+    if (!lock->tryLock(0)) return false;
+    RecoveryLock = std::move(lock);
+  }
+  const QString file = RecoveryFile();
+  QSettings settings = EditorSettings();
+  if (!WriteLevelCopy(file.toStdString(), BuiltLevelFile())) {
+    SayOnStatusLine("The autosave could not be written to " + file.toStdString() + ".");
+    return false;
+  }
+  settings.setValue("Recovery/File", QString::fromStdString(LevelFileName));
+  settings.setValue("Recovery/Script", QString::fromStdString(LevelScriptFile));
+  settings.setValue("Recovery/Time", QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm"));
+  settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    SayOnStatusLine("The autosave could not note its level in " + settings.fileName().toStdString() +
+                    ".");
+    return false;
+  }
+  return true;
+}
+
+void TScreenForm::DropRecovery() {
+  if (!RecoveryLock) return; // none of this editor's
+  const QString file = RecoveryFile();
+  QFile::remove(file);
+  QFile::remove(QString::fromStdString(ScriptFileName(file.toStdString())));
+  QSettings settings = EditorSettings();
+  settings.remove("Recovery");
+}
+
+void TScreenForm::OfferRecovery() {
+  const QString file = RecoveryFile();
+  if (!QFile::exists(file)) return;
+  auto lock = std::make_unique<QLockFile>(file + ".lock");
+  // The file of an editor still running is not a crash's.
+  if (!lock->tryLock(0)) return;
+  RecoveryLock = std::move(lock);
+  QSettings settings = EditorSettings();
+  const QString name = settings.value("Recovery/File").toString();
+  const QString script = settings.value("Recovery/Script").toString();
+  const QString time = settings.value("Recovery/Time").toString();
+  const QString what = name.isEmpty() ? "a level not saved yet" : QFileInfo(name).fileName();
+  const bool restore =
+      AskYesNo && AskYesNo("Level Editor", "The editor did not end properly while " + what +
+                                               " had changes. Restore the level as it was "
+                                               "autosaved" +
+                                               (time.isEmpty() ? "" : " at " + time) + "?");
+  if (!restore) {
+    DropRecovery();
+    return;
+  }
+  // Kept until the level is saved or let go: another crash must not lose it.
+  if (RestoreRecoveryCopy(file.toStdString(), name.toStdString(), script.toStdString())) {
+    SaveDialogFileName = name;
+    FillLists();
+    SayOnStatusLine("Restored the autosaved level" + (name.isEmpty() ? "" : " of " + name.toStdString()) +
+                    "; save it to keep it.");
+  }
+}
+
+bool TScreenForm::InContentFolder(const QString& file) const {
+  const QString root = QFileInfo(QString::fromStdString(ContentRoot())).canonicalFilePath();
+  const QString folder = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+  return !root.isEmpty() && !folder.isEmpty() &&
+         (folder == root || folder.startsWith(root + "/"));
+}
+
+void TScreenForm::RestoreWindowPlace() {
+  const QByteArray place = EditorSettings().value("WindowGeometry").toByteArray();
+  if (!place.isEmpty() && restoreGeometry(place)) return;
+  // The first start: three quarters of the desktop, in its middle.
+  const int menuHeight = menuBar()->sizeHint().height();
+  QSize size(640, 445 + menuHeight + statusBar()->sizeHint().height());
+  if (QScreen* screen = QApplication::primaryScreen()) {
+    const QRect desk = screen->availableGeometry();
+    size = size.expandedTo(desk.size() * 3 / 4);
+    resize(size);
+    move(desk.center() - rect().center());
+  } else {
+    resize(size);
+  }
+}
+
+void TScreenForm::KeepWindowPlace() {
+  QSettings settings = EditorSettings();
+  settings.setValue("WindowGeometry", saveGeometry());
+}
+
+void TScreenForm::EditingKeys1Click() {
+  auto* keys = findChild<QDialog*>("EditingKeys");
+  if (!keys) {
+    keys = new QDialog(this);
+    keys->setObjectName("EditingKeys");
+    keys->setWindowTitle("Editing keys");
+    auto* layout = new QVBoxLayout(keys);
+    auto* text = new QTextBrowser(keys);
+    text->setObjectName("KeysText");
+    text->setHtml(EditingKeysHtml());
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, keys);
+    connect(buttons, &QDialogButtonBox::rejected, keys, &QDialog::hide);
+    layout->addWidget(buttons);
+    keys->resize(560, 600);
+  }
+  keys->show();
+  keys->raise();
+  keys->activateWindow();
+}
+

@@ -18,6 +18,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QMenu;
 class QProcess;
 class QPushButton;
@@ -44,6 +45,9 @@ public:
   // answer in place of the list dialog.
   std::function<bool(const std::vector<std::string>& problems, const QString& action)>
       AskDespiteProblems;
+  // A yes-or-no question (the content folder's levels, restoring a recovered level). Tests
+  // answer in place of the message box.
+  std::function<bool(const QString& title, const QString& text)> AskYesNo;
   // Whether to save changes before they are lost: Save, Discard or Cancel.
   enum class UnsavedAnswer { Save, Discard, Cancel };
   std::function<UnsavedAnswer(const QString& what)> AskUnsaved;
@@ -97,7 +101,23 @@ public:
   // Whether the form or FocusKiller holds the keyboard focus.
   bool EditorHasFocus() const;
 
+  // The autosave: the level as built to the recovery file while it has changes. True when
+  // there was nothing to write or it was written.
+  bool Autosave();
+  // The recovery file beside the editor's settings, and the note of what it holds.
+  static QString RecoveryFile();
+  // The files opened and saved last, newest first, at most eight.
+  QStringList RecentFiles() const;
+  // Opens a level file as Open would after its dialog (recent files, tests).
+  bool OpenFile(const QString& file);
+  // Frames a second the editor draws at now: the display's refresh while something moves or
+  // is being done, fewer while it idles, none while minimised.
+  int FrameInterval() const { return Idle.isActive() ? Idle.interval() : -1; }
+  // The dialog of Help > Editing keys.
+  void EditingKeys1Click();
+
 protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -121,6 +141,22 @@ private:
   // steps; while a menu is open, Undo and Redo greyed when there is none and the box tools
   // until A and B are set.
   void UpdateMenuStates();
+  // The mouse over the level view.
+  bool LevelViewMouse(QEvent* event);
+  // The pace of the frames after this one (see FrameInterval); wake: input has come.
+  void PaceFrames(bool wake = false);
+  void AddRecentFile(const QString& file);
+  void FillRecentMenu();
+  // After a start that did not end well, offers the level the autosave kept.
+  void OfferRecovery();
+  // Forgets the recovery file (the level was saved, or the editor ends well).
+  void DropRecovery();
+  // The window's size, place and maximised state, as last left.
+  void RestoreWindowPlace();
+  void KeepWindowPlace();
+  // Whether a file lies in the game's content folder, whose levels are asked about before
+  // they are overwritten.
+  bool InContentFolder(const QString& file) const;
   void TestPlayEnded();
   // Stops the frames and the sound and ends the program.
   void EndProgram();
@@ -143,6 +179,12 @@ private:
   QMenu* SkyMenu = nullptr;
   std::map<QString, QAction*> Items;
   QTimer Idle;
+  QTimer AutosaveTimer;
+  QMenu* RecentMenu = nullptr;
+  // The content folder's level the user agreed to overwrite, until another is opened.
+  QString ContentSaveAllowed;
+  // Held while this editor owns the recovery file.
+  std::unique_ptr<QLockFile> RecoveryLock;
   bool Shown = false;
   bool MenuOpen = false; // the Edit or the Tools menu is open
   int ListsShown = -1;

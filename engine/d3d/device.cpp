@@ -178,6 +178,7 @@ void BackStart(G3DStuff& g) {
 // perspective whose field comes from Scale and ViewWidth.
 void BackSetCamera(G3DStuff& g) {
   Back(g).Queue.clear();
+  Back(g).HasProjection = false;
   D3DDevice* device = D3D().Device.get();
   if (!device) return;
   DrawFor(g);
@@ -195,6 +196,18 @@ void BackSetCamera(G3DStuff& g) {
       -static_cast<float>(std::atan(static_cast<double>(g.ViewWidth) / t) * 1.455 * 180 / 3.1415);
   const float aspect = g.CentreY ? static_cast<float>(g.CentreX) / g.CentreY : 1.0f;
   device->SetTransform(D3DTransform::Projection, MatrixPerspectiveFovLH(field, aspect, 1, 16384));
+  Back(g).ViewProjection = MatrixMultiply(device->GetTransform(D3DTransform::View),
+                                          device->GetTransform(D3DTransform::Projection));
+  Back(g).HasProjection = true;
+}
+
+bool BackPixelRay(const G3DStuff& g, float px, float py, double dir[3]) {
+  if (!g.Back || !g.Back->HasProjection) return false;
+  // Row vectors: the column-vector matrix is the transpose.
+  double m[4][4];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[r][c] = g.Back->ViewProjection.M[c][r];
+  return UnprojectRay(m, 2.0 * px / g.Width - 1, 1 - 2.0 * py / g.Height, dir);
 }
 
 void G3DStop(Surface*) {

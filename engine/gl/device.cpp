@@ -90,6 +90,7 @@ void BackStart(G3DStuff& g) {
 void BackSetCamera(G3DStuff& g) {
   G3DBackStuff& back = GlBack(g);
   back.Queue.clear();
+  back.HasProjection = false;
   if (g.Form != Gl().Form) DrawOn(g); // the clear that starts a frame did it otherwise
   if (!Gl().Live) return;
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -108,7 +109,19 @@ void BackSetCamera(G3DStuff& g) {
   const float cy = G3DCos(g.CameraYaw), sy = G3DSin(g.CameraYaw);
   const float cp = G3DCos(g.CameraPitch), sp = G3DSin(g.CameraPitch);
   gluLookAt(0, 0, 0, sy * cp, sp, cy * cp, 0, cp, 0);
+  glGetDoublev(GL_PROJECTION_MATRIX, back.Projection);
+  back.HasProjection = true;
   glMatrixMode(GL_MODELVIEW);
+}
+
+// The projection the last camera left, turned back from the view's pixels (GL's rows count
+// from the bottom).
+bool BackPixelRay(const G3DStuff& g, float px, float py, double dir[3]) {
+  if (!g.Back || !g.Back->HasProjection) return false;
+  double m[4][4];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[r][c] = g.Back->Projection[c * 4 + r];
+  return UnprojectRay(m, 2.0 * px / g.Width - 1, 1 - 2.0 * py / g.Height, dir);
 }
 
 void G3DStop(Surface* form) {

@@ -14,6 +14,9 @@ constexpr float VertexScale = 20.0f; // one OpenGL unit is 20 world units
 
 struct G3DBackStuff {
   std::vector<QueuedFaceStuff> Queue; // the scene's faces, FaceCount of them
+  // The projection of the last camera (column-major, as GL keeps it), for picking.
+  double Projection[16] = {};
+  bool HasProjection = false;
 };
 
 // Kept once for the whole program, whatever the number of instances. Every surface a

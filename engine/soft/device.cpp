@@ -24,6 +24,17 @@ void BackSetCamera(G3DStuff& g) {
   g.FocalY = static_cast<uint16_t>(g.Scale * g.ViewHeight / 240);
 }
 
+// A pixel's point on the screen plane is (x - CentreX) / FocalX across and
+// (CentreY - y) / FocalY up at depth 1, in the camera's axes: the rows of ViewMatrix.
+bool BackPixelRay(const G3DStuff& g, float px, float py, double dir[3]) {
+  if (g.FocalX == 0 || g.FocalY == 0) return false;
+  const double c[3] = {(px - g.CentreX) / double(g.FocalX), (g.CentreY - py) / double(g.FocalY),
+                       1.0};
+  for (int k = 0; k < 3; ++k)
+    dir[k] = g.ViewMatrix[0][k] * c[0] + g.ViewMatrix[1][k] * c[1] + g.ViewMatrix[2][k] * c[2];
+  return true;
+}
+
 void G3DStop(Surface*) {}
 
 void G3DFullScreen(Surface* form, G3DStuff& g) {

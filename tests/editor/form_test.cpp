@@ -73,6 +73,9 @@ class FORM_TEST : public ::testing::Test {
 protected:
   void SetUp() override {
     setenv("XDG_DATA_HOME", (Dir / "share").c_str(), 1);
+    // The editor's own settings (window place, recent files, the autosave) per test.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(Dir / "config"));
     SetContentRoot(VORLIN_DATA_DIR);
     ResetEditorState();
     Host = std::make_unique<QtHost>();
@@ -239,7 +242,11 @@ TEST_F(FORM_TEST, StartsWithTheLoadingScreenThenShowsTheToolColumn) {
   EXPECT_FALSE(Form->findChild<QComboBox*>("MusicBox")->isVisible());
   EXPECT_EQ(Form->findChild<QWidget*>("I_PutBlock")->toolTip(),
             "Put current object in map (Space key)");
-  EXPECT_EQ(Form->ClientArea()->height(), 445);
+  // A first start takes three quarters of the desktop, the level view growing with it.
+  const QRect desk = Form->screen()->availableGeometry();
+  EXPECT_NEAR(Form->width(), desk.width() * 3 / 4, 2);
+  EXPECT_GE(Form->ClientArea()->height(), 445);
+  EXPECT_GT(Form->LevelViewWidget()->width(), desk.width() / 2);
 }
 
 TEST_F(FORM_TEST, KeysMoveTheCursorOnlyWhileTheEditorHasTheFocus) {

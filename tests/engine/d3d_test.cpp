@@ -15,6 +15,7 @@
 #include "media/content_path.h"
 #include "support/temp_dir.h"
 #include "tests/engine/test_content.h"
+#include "tests/engine/pick_check.h"
 #include "tools/render/indexed_png.h"
 
 namespace {
@@ -318,4 +319,20 @@ TEST(RenderD3D, DrawsSceneFilesIntoRgbPngs) {
   std::ifstream in(log);
   const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(said.find("line 2"), std::string::npos) << said;
+}
+
+// Pointing at the view: the ray through each pixel meets the box where it was drawn.
+TEST_F(D3DTest, ThePixelRayMeetsWhatIsDrawnThere) {
+  Start(320, 240);
+  MeshStuff* box = Keep(pick_check::Box(200, 15));
+  pick_check::RaysMeetWhatIsDrawn(
+      G, box, 200, 1,
+      [&](const pick_check::Camera& c, int32_t x, int32_t y, int32_t z) {
+        G3DClearScreen(0, G);
+        G3DSetCamera(0, 0, 0, c.Yaw, c.Pitch, c.Roll, G);
+        G3DAddMesh(box, x, y, z, 0, 0, 0, 255, 0, G);
+        G3DRenderFaces(G);
+        Show();
+      },
+      [&](int32_t x, int32_t y) { return Lit(x, y); });
 }

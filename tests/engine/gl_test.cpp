@@ -15,6 +15,7 @@
 #include "media/content_path.h"
 #include "support/temp_dir.h"
 #include "tests/engine/test_content.h"
+#include "tests/engine/pick_check.h"
 
 namespace {
 
@@ -312,4 +313,23 @@ TEST(GlEngineWithoutContext, EveryOperationDoesNothing) {
   G3DShowFrame(&none, false, 0, 0, 64, 48, g);
   G3DStop(&none);
   G3DFreeMesh(quad);
+}
+
+// Pointing at the view: the ray through each pixel meets the box where it was drawn.
+TEST_F(GlEngine, ThePixelRayMeetsWhatIsDrawnThere) {
+  Start(320, 240);
+  MeshStuff* box = Keep(pick_check::Box(200, 15));
+  pick_check::RaysMeetWhatIsDrawn(
+      G, box, 200, 1,
+      [&](const pick_check::Camera& c, int32_t x, int32_t y, int32_t z) {
+        G3DClearScreen(0, G);
+        G3DSetCamera(0, 0, 0, c.Yaw, c.Pitch, c.Roll, G);
+        G3DAddMesh(box, x, y, z, 0, 0, 0, 255, 0, G);
+        G3DRenderFaces(G);
+        Show();
+      },
+      [&](int32_t x, int32_t y) {
+        const Rgb p = At(x, y);
+        return p.R + p.G + p.B > 30;
+      });
 }

@@ -7,6 +7,7 @@
 
 #include "engine/palette.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/pick_check.h"
 
 namespace {
 
@@ -727,4 +728,20 @@ TEST(SoftNumbers, SegmentStepsHoldAndTruncate) {
       }
     }
   }
+}
+
+// Pointing at the view: the ray through each pixel meets the box where it was drawn.
+TEST_F(Soft, ThePixelRayMeetsWhatIsDrawnThere) {
+  Start(320, 240);
+  MeshStuff* box = pick_check::Box(200, 15);
+  pick_check::RaysMeetWhatIsDrawn(
+      G, box, 200, 2,
+      [&](const pick_check::Camera& c, int32_t x, int32_t y, int32_t z) {
+        G3DClearScreen(0, G);
+        G3DSetCamera(0, 0, 0, c.Yaw, c.Pitch, c.Roll, G);
+        G3DAddMesh(box, x, y, z, 0, 0, 0, 255, 0, G);
+        G3DRenderFaces(G);
+      },
+      [&](int32_t x, int32_t y) { return Pixel(x, y) != 0; });
+  G3DFreeMesh(box);
 }
