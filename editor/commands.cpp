@@ -218,9 +218,13 @@ std::string KeyText(int key) {
 
 // The groups, as the README groups the keys.
 enum Group { CursorAndView, Cell, Box, Files, Editing, Mouse, MenusOnly, GroupCount };
-const char* const GroupTitles[GroupCount] = {
-    "The cursor and the view", "The cell under the cursor", "The box from A to B", "Files",
-    "Edit", "The mouse in the level view", "Menus and boxes"};
+const char* const GroupTitles[GroupCount] = {"The cursor and the view",
+                                             "The cell under the cursor",
+                                             "The box from A to B",
+                                             "Files",
+                                             "Edit",
+                                             "The mouse in the level view",
+                                             "Menus and boxes"};
 
 Group GroupOf(const EditorCommand& c) {
   const std::string item = c.Item;
@@ -272,4 +276,3 @@ std::vector<KeyHelpGroup> EditingKeys() {
   groups[Editing].Rows.push_back({"P", "Checkpoint (a step of the history of its own)"});
   return groups;
 }
-

@@ -56,4 +56,3 @@ struct KeyHelpGroup {
   std::vector<KeyHelpRow> Rows;
 };
 std::vector<KeyHelpGroup> EditingKeys();
-

@@ -6,6 +6,7 @@
 #include "content/level_file.h"
 #include "editor/commands.h"
 #include "editor/editor.h"
+#include "editor/mouse.h"
 #include "media/content_path.h"
 #include "media/frame_clock.h"
 #include "media/input.h"
@@ -228,6 +229,8 @@ void ResetEditorState() {
   Lists = EditorLists{};
   Layout = EditorLayout{};
   MouseX = MouseY = PrevMouseX = PrevMouseY = 0;
+  EndMouseGesture();
+  ViewMouseLeave();
 }
 
 // --- The frame ---

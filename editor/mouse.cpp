@@ -104,10 +104,11 @@ void SetBoxEnd(int32_t x, int32_t y) {
   if (BoxCellAt(x, y, b)) PointB = {b[0], b[1], b[2]};
 }
 
+// Dragged down, the eye rises over the cursor and looks down at it.
 void Turn(int32_t dx, int32_t dy) {
   TargetYaw += static_cast<float>(dx) * TurnPerPixel;
   ViewPitchTarget =
-      std::clamp(ViewPitchTarget + static_cast<float>(dy) * TurnPerPixel, -8192.0f, 8192.0f);
+      std::clamp(ViewPitchTarget - static_cast<float>(dy) * TurnPerPixel, -8192.0f, 8192.0f);
 }
 
 } // namespace

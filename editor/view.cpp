@@ -190,8 +190,14 @@ void AddHover(uint8_t colour) {
       mesh->Y[v] = Rounded(tri[3 * i + 1] + 4 * toward[1] / length);
       mesh->Z[v] = Rounded(tri[3 * i + 2] + 4 * toward[2] / length);
     }
-    mesh->Faces[t] = {static_cast<uint16_t>(3 * t), static_cast<uint16_t>(3 * t + 1),
-                      static_cast<uint16_t>(3 * t + 2), colour, 0, 1, KindFlat, 0};
+    mesh->Faces[t] = {static_cast<uint16_t>(3 * t),
+                      static_cast<uint16_t>(3 * t + 1),
+                      static_cast<uint16_t>(3 * t + 2),
+                      colour,
+                      0,
+                      1,
+                      KindFlat,
+                      0};
   }
   mesh->LastVertex = static_cast<uint16_t>(3 * n - 1);
   mesh->LastFace = static_cast<uint16_t>(n - 1);

@@ -10,12 +10,12 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -635,10 +635,14 @@ bool TScreenForm::eventFilter(QObject* watched, QEvent* event) {
 bool TScreenForm::LevelViewMouse(QEvent* event) {
   if (!Activated || InputSuspended || ClipPlaying) return false;
   auto button = [](Qt::MouseButton b, ViewButton& out) {
-    if (b == Qt::LeftButton) out = ViewButton::Left;
-    else if (b == Qt::RightButton) out = ViewButton::Right;
-    else if (b == Qt::MiddleButton) out = ViewButton::Middle;
-    else return false;
+    if (b == Qt::LeftButton)
+      out = ViewButton::Left;
+    else if (b == Qt::RightButton)
+      out = ViewButton::Right;
+    else if (b == Qt::MiddleButton)
+      out = ViewButton::Middle;
+    else
+      return false;
     return true;
   };
   ViewButton b{};
@@ -1118,7 +1122,8 @@ void TScreenForm::FillRecentMenu() {
   const QStringList files = RecentFiles();
   for (int i = 0; i < files.size(); ++i) {
     const QString file = files[i];
-    QAction* a = RecentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(QFileInfo(file).fileName()));
+    QAction* a =
+        RecentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(QFileInfo(file).fileName()));
     a->setObjectName(QString("Recent%1").arg(i + 1));
     a->setToolTip(file);
     a->setStatusTip(file);
@@ -1154,8 +1159,8 @@ bool TScreenForm::Autosave() {
   settings.setValue("Recovery/Time", QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm"));
   settings.sync();
   if (settings.status() != QSettings::NoError) {
-    SayOnStatusLine("The autosave could not note its level in " + settings.fileName().toStdString() +
-                    ".");
+    SayOnStatusLine("The autosave could not note its level in " +
+                    settings.fileName().toStdString() + ".");
     return false;
   }
   return true;
@@ -1195,16 +1200,15 @@ void TScreenForm::OfferRecovery() {
   if (RestoreRecoveryCopy(file.toStdString(), name.toStdString(), script.toStdString())) {
     SaveDialogFileName = name;
     FillLists();
-    SayOnStatusLine("Restored the autosaved level" + (name.isEmpty() ? "" : " of " + name.toStdString()) +
-                    "; save it to keep it.");
+    SayOnStatusLine("Restored the autosaved level" +
+                    (name.isEmpty() ? "" : " of " + name.toStdString()) + "; save it to keep it.");
   }
 }
 
 bool TScreenForm::InContentFolder(const QString& file) const {
   const QString root = QFileInfo(QString::fromStdString(ContentRoot())).canonicalFilePath();
   const QString folder = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
-  return !root.isEmpty() && !folder.isEmpty() &&
-         (folder == root || folder.startsWith(root + "/"));
+  return !root.isEmpty() && !folder.isEmpty() && (folder == root || folder.startsWith(root + "/"));
 }
 
 void TScreenForm::RestoreWindowPlace() {
@@ -1248,4 +1252,3 @@ void TScreenForm::EditingKeys1Click() {
   keys->raise();
   keys->activateWindow();
 }
-

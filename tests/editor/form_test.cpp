@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,12 +32,14 @@
 #include "content/level_file.h"
 #include "editor/commands.h"
 #include "editor/editor.h"
+#include "editor/mouse.h"
 #include "editor/ui/form.h"
 #include "host/qt/qt_host.h"
 #include "media/content_path.h"
 #include "media/files.h"
 #include "support/temp_dir.h"
 #include "world/clip_start.h"
+#include "world/collision.h"
 
 namespace {
 
@@ -79,6 +82,10 @@ protected:
     SetContentRoot(VORLIN_DATA_DIR);
     ResetEditorState();
     Host = std::make_unique<QtHost>();
+    MakeForm();
+  }
+  // A form of this build, as its program makes it.
+  void MakeForm() {
     SurfaceRequest request;
     if (VORLIN_FORM_GL) {
       request.Kind = SurfaceKind::Gl;
@@ -244,7 +251,7 @@ TEST_F(FORM_TEST, StartsWithTheLoadingScreenThenShowsTheToolColumn) {
             "Put current object in map (Space key)");
   // A first start takes three quarters of the desktop, the level view growing with it.
   const QRect desk = Form->screen()->availableGeometry();
-  EXPECT_NEAR(Form->width(), desk.width() * 3 / 4, 2);
+  EXPECT_NEAR(Form->width(), std::max(640, desk.width() * 3 / 4), 2);
   EXPECT_GE(Form->ClientArea()->height(), 445);
   EXPECT_GT(Form->LevelViewWidget()->width(), desk.width() / 2);
 }
@@ -575,6 +582,169 @@ TEST_F(FORM_TEST, AFileNamedAtStartIsOpened) {
   Start();
   EXPECT_EQ(LevelFileName, Form->StartFile);
   EXPECT_EQ(CellOf(EditorCamera.X), Level.StartX);
+}
+
+// Help > Editing keys: every command of the table, with its keys.
+TEST_F(FORM_TEST, TheEditingKeysWindowListsEveryCommand) {
+  Start();
+  Form->Item("EditingKeys1")->trigger();
+  auto* keys = Form->findChild<QDialog*>("EditingKeys");
+  ASSERT_NE(keys, nullptr);
+  EXPECT_TRUE(keys->isVisible());
+  const QString text = keys->findChild<QTextBrowser*>("KeysText")->toPlainText();
+  for (const EditorCommand& c : EditorCommands()) {
+    EXPECT_TRUE(text.contains(c.Name)) << c.Name;
+    const std::string k = CommandKeys(c);
+    if (!k.empty()) EXPECT_TRUE(text.contains(QString::fromStdString(k))) << c.Name << " " << k;
+  }
+  for (const char* mouse : {"Right drag", "Wheel", "Shift + left drag", "Middle click"})
+    EXPECT_TRUE(text.contains(mouse)) << mouse;
+  keys->hide();
+}
+
+// File > Open recent: the files opened and saved last, newest first, eight at most, kept in
+// the editor's settings.
+TEST_F(FORM_TEST, RecentFilesAreOfferedNewestFirst) {
+  Start();
+  for (int n = 1; n <= 10; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "LEVEL/LEVEL%02d.lev", n);
+    ASSERT_TRUE(Form->OpenFile(QString::fromStdString(ContentPath(name))));
+  }
+  const QStringList recent = Form->RecentFiles();
+  ASSERT_EQ(recent.size(), 8);
+  EXPECT_TRUE(recent[0].endsWith("LEVEL10.lev"));
+  EXPECT_TRUE(recent[7].endsWith("LEVEL03.lev"));
+  QAction* second = Form->findChild<QAction*>("Recent2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->text().contains("LEVEL09.lev"));
+  second->trigger();
+  EXPECT_TRUE(QString::fromStdString(LevelFileName).endsWith("LEVEL09.lev"));
+  EXPECT_TRUE(Form->RecentFiles()[0].endsWith("LEVEL09.lev"));
+}
+
+// The autosave keeps the level as built beside the settings; an editor that did not end
+// well offers it at the next start, named as it was and marked as changed; one that ended
+// well leaves nothing behind.
+TEST_F(FORM_TEST, TheAutosaveIsOfferedAfterAnEditorThatDidNotEndWell) {
+  const std::string file = ContentPath("LEVEL/LEVEL01.lev");
+  Form->StartFile = file;
+  Start();
+  EXPECT_TRUE(Form->Autosave()); // nothing to write yet
+  EXPECT_FALSE(QFile::exists(TScreenForm::RecoveryFile()));
+  CurrentObject = GetCell(Level, 1, 1, 1) == 2 ? 3 : 2;
+  PlaceCursor(1, 1, 1);
+  RunCommand("PutObject");
+  ASSERT_TRUE(Form->Autosave());
+  ASSERT_TRUE(QFile::exists(TScreenForm::RecoveryFile()));
+  const std::vector<uint16_t> built = Level.Cells;
+
+  // Gone without ending: the window is simply no more, as when the program is killed.
+  Form.reset();
+  ResetEditorState();
+  MakeForm();
+  QString question;
+  Form->AskYesNo = [&](const QString&, const QString& text) {
+    question = text;
+    return true;
+  };
+  Start();
+  EXPECT_TRUE(question.contains("LEVEL01.lev")) << question.toStdString();
+  EXPECT_EQ(Level.Cells, built);
+  EXPECT_EQ(LevelFileName, file);
+  EXPECT_TRUE(LevelModified());
+
+  // Ended well, the changes let go on purpose: nothing is offered again.
+  Form->AskUnsaved = [](const QString&) { return TScreenForm::UnsavedAnswer::Discard; };
+  Form->Quit1Click();
+  EXPECT_FALSE(QFile::exists(TScreenForm::RecoveryFile()));
+}
+
+// A level of the game's own content folder is saved over only after a question; No saves
+// it under another name.
+TEST_F(FORM_TEST, TheGamesOwnLevelsAreSavedOverOnlyAfterAQuestion) {
+  const QString level = QString::fromStdString(ContentPath("LEVEL/LEVEL01.lev"));
+  const std::vector<uint8_t> bytes = ReadBytes(level.toStdString());
+  Start();
+  Form->AskDespiteProblems = [](const std::vector<std::string>&, const QString&) { return true; };
+  int questions = 0;
+  bool answer = false;
+  Form->AskYesNo = [&](const QString&, const QString& text) {
+    ++questions;
+    EXPECT_TRUE(text.contains("LEVEL01.lev")) << text.toStdString();
+    return answer;
+  };
+  const QString other = QString::fromStdString(Dir / "mine.lev");
+  Form->AskFileName = [&](bool save, const QString&, const QString&) {
+    return save ? other : QString();
+  };
+  ASSERT_TRUE(Form->OpenFile(level));
+  EXPECT_TRUE(Form->Save1Click());
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(LevelFileName, other.toStdString());
+  EXPECT_EQ(ReadBytes(other.toStdString()), bytes);
+
+  ASSERT_TRUE(Form->OpenFile(level));
+  answer = true;
+  EXPECT_TRUE(Form->Save1Click()); // the same bytes: nothing is written
+  EXPECT_TRUE(Form->Save1Click());
+  EXPECT_EQ(questions, 2); // asked once a file opened
+  EXPECT_EQ(LevelFileName, level.toStdString());
+  EXPECT_EQ(ReadBytes(level.toStdString()), bytes);
+}
+
+// The display's pace while something moves, ten frames a second while the level stands
+// still (not animated), and the pace again as soon as a key comes.
+TEST_F(FORM_TEST, FramesComeAtTheDisplaysPaceAndSlowDownWhileIdle) {
+  Start();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Form->FrameInterval() > 0 && Form->FrameInterval() <= 34; }, 3000));
+  Form->Item("AnimateLevel1")->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FrameInterval() == 100; }, 5000))
+      << Form->FrameInterval();
+  QTest::keyPress(Form->ClientArea(), Qt::Key_Up);
+  EXPECT_LE(Form->FrameInterval(), 34);
+  QTest::keyRelease(Form->ClientArea(), Qt::Key_Up);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FrameInterval() == 100; }, 5000));
+}
+
+// The mouse over the level view, in each build's own frame: the face under the pointer is
+// marked under it, a drag paints one step, a click moves the cursor.
+TEST_F(FORM_TEST, TheMouseMarksPaintsAndMovesOnWhatIsDrawn) {
+  Start();
+  Form->Item("AnimateLevel1")->trigger();
+  QTest::qWait(200);
+  QWidget* view = Form->LevelViewWidget();
+  // Floor pixels that the cursor's white marker does not cover.
+  const QImage shown = view->grab().toImage();
+  std::vector<QPoint> floor;
+  for (int y = view->height() * 3 / 4; y < view->height() - 4 && floor.size() < 12; y += 7)
+    for (int x = view->width() / 8; x < view->width() * 3 / 8 && floor.size() < 12; x += 23) {
+      float vx = 0, vy = 0;
+      PanelToView(x, y, vx, vy);
+      const CellFace f = PickView(MainView, vx, vy);
+      const QColor c = shown.pixelColor(x, y);
+      if (f.Hit && f.Cell[1] == 0 && f.Axis == 1 && std::min({c.red(), c.green(), c.blue()}) < 200)
+        floor.push_back({x, y});
+    }
+  ASSERT_GE(floor.size(), 4u);
+  const QPoint p = floor[0];
+  const QColor before = view->grab().toImage().pixelColor(p);
+  QTest::mouseMove(view, p);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Hover.Hit; }, 3000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return view->grab().toImage().pixelColor(p) != before; }, 3000));
+
+  CurrentObject = 3;
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, floor[0]);
+  for (const QPoint& q : floor) QTest::mouseMove(view, q);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, floor.back());
+  EXPECT_EQ(UndoSteps(), 1u);
+  EXPECT_EQ(UndoName(), "Paint");
+
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, floor[0]);
+  EXPECT_EQ(CellOf(TargetY), 1);
+  EXPECT_EQ(UndoSteps(), 1u);
 }
 
 } // namespace

@@ -14,8 +14,8 @@
 #include "host/sdl/sdl_gl_surface.h"
 #include "media/content_path.h"
 #include "support/temp_dir.h"
-#include "tests/engine/test_content.h"
 #include "tests/engine/pick_check.h"
+#include "tests/engine/test_content.h"
 #include "tools/render/indexed_png.h"
 
 namespace {

@@ -564,10 +564,10 @@ TEST_F(Soft, SurvivesAnyMeshAndCamera) {
 // halves to even in any rounding mode, and hand back what it cannot round (beyond
 // +-2147483646, NaN) so that Rounded saturates it.
 TEST(SoftNumbers, RoundedPairRoundsAsRoundedDoes) {
-  const double values[] = {0.5,  1.5,  2.5,  -0.5,  -1.5, -2.5,        0.4999999999999999,
-                           -0.7, 3.49, 1e-9, -1e-9, 0.0,  -0.0,        2147483645.5,
-                           -2147483645.5,           2147483646.0, -2147483646.0,
-                           1234567.75, -7654321.25};
+  const double values[] = {
+      0.5,           1.5,          2.5,           -0.5,       -1.5,       -2.5, 0.4999999999999999,
+      -0.7,          3.49,         1e-9,          -1e-9,      0.0,        -0.0, 2147483645.5,
+      -2147483645.5, 2147483646.0, -2147483646.0, 1234567.75, -7654321.25};
   for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
     std::fesetround(mode);
     for (const double a : values)
