@@ -614,6 +614,7 @@ void TScreenForm::MainLoop() {
 }
 
 void TScreenForm::PaceFrames(bool wake) {
+  if (wake) ViewWanted = true;
   if (!Activated || Quitting || Game) return;
   if (isMinimized()) {
     Idle.stop();
@@ -689,6 +690,16 @@ bool TScreenForm::LevelViewMouse(QEvent* event) {
 }
 
 void TScreenForm::Paint() {
+  // A still level that nothing has touched needs no new picture: only the clips' music is
+  // looked after. Whatever the user does asks for one (PaceFrames), and once a second it is
+  // drawn all the same.
+  if (!AnimateLevel && !ViewWanted && !ClipPlaying && !EditorMoving() && !MouseGestureActive() &&
+      Drawn.isValid() && Drawn.elapsed() < 1000) {
+    if (ClipOps.Poll) ClipOps.Poll();
+    return;
+  }
+  ViewWanted = false;
+  Drawn.start();
   EditorFrame();
   UpdateMenuStates();
   if (Lists.Generation != ListsShown) FillLists();
@@ -716,6 +727,7 @@ void TScreenForm::UpdateMenuStates() {
 }
 
 void TScreenForm::FormResize() {
+  ViewWanted = true;
   const int w = Client->width(), h = Client->height();
   const int wanted = ResizeEditor(w, h);
   if (wanted != h) resize(width(), height() + wanted - h);
@@ -740,6 +752,7 @@ bool TScreenForm::EditorHasFocus() const {
 // FocusKiller is never shown here: hiding a focused widget in Qt hands the focus to the
 // next one in the chain, a combo box as likely as not. The client area takes it instead.
 void TScreenForm::RefocusEditor() {
+  ViewWanted = true; // a command ran
   // After a dialog of the form's own the form is the active window again.
   if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) activateWindow();
   Client->setFocus(Qt::OtherFocusReason);

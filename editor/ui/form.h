@@ -1,6 +1,7 @@
 // The editor's single form on Qt 6: menu, tool column, the two views and their handlers.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -180,6 +181,9 @@ private:
   std::map<QString, QAction*> Items;
   QTimer Idle;
   QTimer AutosaveTimer;
+  // The level view is to be drawn again; when it was drawn last.
+  bool ViewWanted = true;
+  QElapsedTimer Drawn;
   QMenu* RecentMenu = nullptr;
   // The content folder's level the user agreed to overwrite, until another is opened.
   QString ContentSaveAllowed;
