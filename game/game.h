@@ -79,6 +79,8 @@ extern bool ShowCoordinates;
 extern bool QuitRequested;
 // From the command line: -1 as the settings say, 0 in a window, 1 full screen.
 extern int32_t FullscreenOverride;
+// Frames follow each other without waiting for the display or a cap (the timedemo).
+extern bool FramesBackToBack;
 // A level file played on its own (--play): the game starts in it, a death restarts it, and
 // its exit, a game over or the way back to the title end the program. Empty: the list.
 extern std::string PlayFile;

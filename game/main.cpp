@@ -19,6 +19,7 @@
 #include "media/content_path.h"
 #include "media/files.h"
 #include "media/frame_clock.h"
+#include "media/frame_log.h"
 #include "media/frame_pacer.h"
 #include "media/input.h"
 #include "media/music_device.h"
@@ -57,6 +58,11 @@ const char* const Usage =
     "  --fullscreen     play full screen\n"
     "  --record FILE    record the game (clock and input) into FILE\n"
     "  --replay FILE    play a recorded game back\n"
+    "  --timedemo FILE  play a recorded game back with frames drawn back to back, then\n"
+    "                   print frames, seconds, frames a second and frame times, and end\n"
+    "  --frame-log FILE.csv\n"
+    "                   write each frame's times (world, queueing faces, drawing,\n"
+    "                   presenting, sound and music, loading) into FILE.csv\n"
     "  --hardware-gl    end with status 3 where OpenGL runs on the processor rather than\n"
     "                   on graphics hardware (the launcher then starts vorlin-soft)\n"
     "  --help           this text\n"
@@ -71,6 +77,7 @@ const char* const Usage =
 constexpr int NoSurfaceStatus = 3;
 
 SdlHost* Sdl = nullptr;
+double EndOfLastFrame = 0; // ms from the first frame's start
 
 // Levels are numbered from 1, as their titles count them; the list counts from 0.
 bool ParseLevel(const char* text, int32_t& level) {
@@ -85,7 +92,8 @@ bool ParseLevel(const char* text, int32_t& level) {
 
 int main(int argc, char** argv) {
   StartCrashReports(Program, VORLIN_VERSION, argc, argv);
-  std::string data = FindContentFolder(), record, replay;
+  std::string data = FindContentFolder(), record, replay, frameLogPath;
+  bool timedemo = false;
   int32_t startLevel = -1;
   bool hardwareGl = false;
   for (int i = 1; i < argc; ++i) {
@@ -112,8 +120,15 @@ int main(int argc, char** argv) {
       PlayFile = std::filesystem::absolute(argv[++i], ec).lexically_normal().string();
     } else if (a == "--record" && v) {
       record = argv[++i];
-    } else if (a == "--replay" && v) {
+    } else if ((a == "--replay" || a == "--timedemo") && v) {
+      if (!replay.empty()) {
+        std::fprintf(stderr, "%s: one --replay or --timedemo at a time\n", Program);
+        return 2;
+      }
+      timedemo = a == "--timedemo";
       replay = argv[++i];
+    } else if (a == "--frame-log" && v) {
+      frameLogPath = argv[++i];
     } else {
       std::fprintf(stderr, "%s: bad argument '%s'\n%s", Program, a.c_str(), Usage);
       return 2;
@@ -132,7 +147,8 @@ int main(int argc, char** argv) {
   }
   if (!PlayFile.empty()) {
     if (startLevel >= 0 || !replay.empty() || !record.empty()) {
-      std::fprintf(stderr, "%s: --play takes no --level, --record or --replay\n", Program);
+      std::fprintf(stderr, "%s: --play takes no --level, --record, --replay or --timedemo\n",
+                   Program);
       return 2;
     }
     if (!CanRead(PlayFile)) {
@@ -227,13 +243,28 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s is no recording\n", Program, replay.c_str());
       return 1;
     }
+    if (replayer->CutShort) {
+      std::fprintf(stderr, "%s: %s\n", Program, ReplayFault(replay, *replayer, 0).c_str());
+      return 1;
+    }
     SetHost(replayer.get());
   }
+  std::unique_ptr<FrameLog> frameLog;
+  if (!frameLogPath.empty()) {
+    frameLog = std::make_unique<FrameLog>(frameLogPath);
+    if (!frameLog->Good()) {
+      std::fprintf(stderr, "%s: cannot write %s\n", Program, frameLogPath.c_str());
+      return 1;
+    }
+  }
+  FramesBackToBack = timedemo;
 
   StartProgram(startLevel);
 
   ReplayPace pace;
   FramePacer pacer;
+  std::vector<double> frameStarts; // the timedemo's frames, and the end of the last
+  int64_t played = 0;
   while (!QuitRequested) {
     if (recorder) recorder->MarkFrame();
     if (replayer) {
@@ -241,14 +272,25 @@ int main(int argc, char** argv) {
         QuitGame();
         break;
       }
+      ++played;
       // A replay keeps the recorded pace rather than running as fast as frames come.
-      const int32_t wait = pace.Wait(sdl->Tick(), replayer->RecordedTick());
+      const int32_t wait = timedemo ? 0 : pace.Wait(sdl->Tick(), replayer->RecordedTick());
       if (wait > 0) sdl->Sleep(wait);
     }
+    const bool timed = frameLog || timedemo;
+    if (timed) BeginFrameWork();
     try {
       DrawFrame();
     } catch (const std::exception&) {
       // A failing frame is dropped; the next one starts afresh.
+    }
+    if (timed) {
+      const FrameTimes times = EndFrameWork(Screen == ScreenPlay ? Player.LevelIndex + 1 : 0);
+      if (frameLog) frameLog->Add(times);
+      if (timedemo) {
+        frameStarts.push_back(times.StartMs);
+        EndOfLastFrame = times.StartMs + times.WorkMs;
+      }
     }
     if (sdl->CloseRequested) QuitGame();
     // Frames at the display's pace, or at most the player's cap: never faster than that
@@ -259,6 +301,28 @@ int main(int argc, char** argv) {
     }
   }
   SetHost(sdl.get());
+  if (frameLog && !frameLog->Close()) {
+    std::fprintf(stderr, "%s: cannot write %s\n", Program, frameLogPath.c_str());
+    return 1;
+  }
+  if (replayer && replayer->Ended) {
+    // A game that asked for what the recording does not hold next went its own way: it is
+    // not the recorded game, and its figures would mislead. (A window closed early is not.)
+    const std::string fault = ReplayFault(replay, *replayer, played);
+    if (!fault.empty()) {
+      std::fprintf(stderr, "%s: %s\n", Program, fault.c_str());
+      return 1;
+    }
+  }
+  if (timedemo) {
+    std::vector<double> frameMs;
+    for (size_t i = 0; i < frameStarts.size(); ++i)
+      frameMs.push_back((i + 1 < frameStarts.size() ? frameStarts[i + 1] : EndOfLastFrame) -
+                        frameStarts[i]);
+    const std::string name = std::filesystem::path(replay).filename().string();
+    std::printf("%s\n",
+                FrameSummaryLine(name, SummariseFrames(frameMs, EndOfLastFrame / 1000)).c_str());
+  }
   SetMusicDevice(nullptr);
   SetSoundDevice(nullptr);
   GameSurface = nullptr;

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "media/content_path.h"
 #include "media/frame_clock.h"
+#include "media/frame_log.h"
 #include "media/music.h"
 #include "media/numbers.h"
 #include "media/sound.h"
@@ -70,6 +71,60 @@ void FireClipSpots() {
   }
 }
 
+// The play screen's world before drawing: the sentries, the hero's keys, the countdown, the
+// exit and the hero's moves. False when the frame ends here (a fade done, a level left).
+bool PlayStep() {
+  PlayerStuff& p = Player;
+  SentryThink();
+  if (std::fabs(p.LightLevel - p.TargetLight) > 1)
+    p.LightLevel += TimeScale((p.TargetLight - p.LightLevel) / 10);
+
+  if (FadeDone) {
+    if (FadeAction == 1) {
+      StartFade(-1);
+      SetScreen(ScreenTitle);
+    } else if (FadeAction == 2) {
+      NextLevel();
+    }
+    return false;
+  }
+
+  if (p.StunLeft < 1) {
+    HeroKeys();
+    if (p.Dying) {
+      p.Dying = false;
+      --p.Lives;
+      if (p.Lives < 0) return false; // the game-over fade is already running
+      p.CameraDistance = p.SavedCameraDistance;
+      const std::string name = CurrentLevelName();
+      if (!name.empty() && StartLevel(name)) ShowStatus(std::to_string(p.Lives) + " LIVES LEFT");
+    }
+    if (Screen != ScreenPlay) return false; // a level that did not read led back to the title
+  } else {
+    p.StunLeft = std::max(p.StunLeft - FrameDelta, 0);
+  }
+
+  if (VideoPlaying) return false;
+  if (!OptionsOpen) {
+    MoveSentries();
+    if (Level.TimerOn) {
+      Level.TimerLeft -= FrameDelta;
+      if (Level.TimerLeft < 0) {
+        Level.TimerLeft = 0;
+        Level.TimerOn = false;
+        KillHero();
+      }
+    }
+    if (HeroInExit() && !FadeOn) {
+      FadeAction = 2;
+      StartFade(+1);
+    }
+    HeroGravity();
+    HeroStep();
+  }
+  return true;
+}
+
 } // namespace
 
 std::string CurrentDetail() {
@@ -77,6 +132,7 @@ std::string CurrentDetail() {
 }
 
 bool StartLevel(const std::string& name) {
+  StageTimer timer(FrameStage::Load);
   // The level list names content; the tools hand over real paths.
   const std::string path = !name.empty() && name[0] == '/' ? name : ContentPath(name);
   if (!ReadLevel(path, CurrentDetail(), GameView, name)) {
@@ -118,53 +174,9 @@ void NextLevel() {
 }
 
 void PlayFrame() {
-  PlayerStuff& p = Player;
-  SentryThink();
-  if (std::fabs(p.LightLevel - p.TargetLight) > 1)
-    p.LightLevel += TimeScale((p.TargetLight - p.LightLevel) / 10);
-
-  if (FadeDone) {
-    if (FadeAction == 1) {
-      StartFade(-1);
-      SetScreen(ScreenTitle);
-    } else if (FadeAction == 2) {
-      NextLevel();
-    }
-    return;
-  }
-
-  if (p.StunLeft < 1) {
-    HeroKeys();
-    if (p.Dying) {
-      p.Dying = false;
-      --p.Lives;
-      if (p.Lives < 0) return; // the game-over fade is already running
-      p.CameraDistance = p.SavedCameraDistance;
-      const std::string name = CurrentLevelName();
-      if (!name.empty() && StartLevel(name)) ShowStatus(std::to_string(p.Lives) + " LIVES LEFT");
-    }
-    if (Screen != ScreenPlay) return; // a level that did not read led back to the title
-  } else {
-    p.StunLeft = std::max(p.StunLeft - FrameDelta, 0);
-  }
-
-  if (VideoPlaying) return;
-  if (!OptionsOpen) {
-    MoveSentries();
-    if (Level.TimerOn) {
-      Level.TimerLeft -= FrameDelta;
-      if (Level.TimerLeft < 0) {
-        Level.TimerLeft = 0;
-        Level.TimerOn = false;
-        KillHero();
-      }
-    }
-    if (HeroInExit() && !FadeOn) {
-      FadeAction = 2;
-      StartFade(+1);
-    }
-    HeroGravity();
-    HeroStep();
+  {
+    StageTimer timer(FrameStage::World);
+    if (!PlayStep()) return;
   }
   DrawPlay();
   DrawCoordinatesAndCountdown();
@@ -173,6 +185,7 @@ void PlayFrame() {
 void DrawPlay() {
   PlayerStuff& p = Player;
   G3DStuff& g = GameView;
+  StageTimer timer(FrameStage::Queue);
   ActionTarget();
   if (p.CameraDistance > 0) {
     p.CameraRoll = 0;
@@ -212,8 +225,12 @@ void DrawPlay() {
     if (std::abs(s.CellX - cx) < 16 && std::abs(s.CellY - cy) < 16 && std::abs(s.CellZ - cz) < 16)
       DrawShadow(g, s.X, s.Y, s.Z, -Rounded(s.Yaw) - 8192);
   }
-  G3DRenderFaces(g);
-  DrawHud();
+  DrawQueuedFaces(g);
+  {
+    StageTimer drawing(FrameStage::Draw);
+    DrawHud();
+  }
   if (!p.Dying && HeroHitsDeath()) KillHero();
+  StageTimer sound(FrameStage::Sound);
   UpdateAllSounds(g);
 }

@@ -11,6 +11,7 @@
 #include "media/numbers.h"
 #include "media/sound.h"
 #include "world/clip_start.h"
+#include "world/draw.h"
 #include "world/hero.h"
 #include "world/level.h"
 #include "world/shell.h"
@@ -65,7 +66,7 @@ void DrawDemoPhase() {
   }
   ShapeHeroMesh((h - 512.0 / 3) / 1024);
   G3DAddMesh(Player.Mesh, 0, h, z, 0, 0, 0, 0, 0, g);
-  G3DRenderFaces(g);
+  DrawQueuedFaces(g);
   UpdateAllSounds(g);
   G3DDrawPicture(2, true, 0, 0, 0, 1, 1, g);
 }
@@ -217,6 +218,6 @@ void EndFrame() {
     G3DAddMesh(flake, Trunc(c.X), Trunc(c.Y), Trunc(c.Z), Trunc(c.SpinA), Trunc(c.SpinB), 0, 0, 0,
                g);
   }
-  G3DRenderFaces(g);
+  DrawQueuedFaces(g);
   DrawCredits();
 }

@@ -12,6 +12,7 @@
 #include "media/content_path.h"
 #include "media/files.h"
 #include "media/frame_clock.h"
+#include "media/frame_log.h"
 #include "media/frame_pacer.h"
 #include "media/host.h"
 #include "media/input.h"
@@ -25,6 +26,7 @@
 #include "media/video.h"
 #include "world/clip_start.h"
 #include "world/cube.h"
+#include "world/draw.h"
 #include "world/level.h"
 #include "world/shell.h"
 #include "world/world_sound.h"
@@ -43,6 +45,7 @@ bool ShowFps = false;
 bool ShowCoordinates = false;
 bool QuitRequested = false;
 int32_t FullscreenOverride = -1;
+bool FramesBackToBack = false;
 std::string PlayFile;
 int32_t MeasuredFps = 0;
 
@@ -66,7 +69,7 @@ void DrawFade(int32_t level) {
   G3DSetCamera(0, 0, 0, 0, 0, 0, GameView);
   G3DAddLight(0, 0, 0, GameView, 10000);
   G3DAddMesh(mesh, 0, 0, 170, 0, 0, 0, 0, 0, GameView);
-  G3DRenderFaces(GameView);
+  DrawQueuedFaces(GameView);
   mesh->LastFace = all;
 }
 
@@ -197,7 +200,10 @@ void DrawFrame() {
   if (!Started) return;
   ReadInput();
   OptionKeys();
-  PollMusic();
+  {
+    StageTimer timer(FrameStage::Sound);
+    PollMusic();
+  }
   AdvanceFrameClock();
   if (ClipPlaying) {
     ShowClipFrame(Level, GameView);
@@ -225,6 +231,7 @@ void DrawFrame() {
       break;
     }
   }
+  StageTimer drawing(FrameStage::Draw);
   if (FadeOn) DrawFade(FadeLevel);
   StepFade();
   if (FadeDone && VideoPlaying) CloseVideo();
@@ -239,6 +246,7 @@ void DrawFrame() {
     DrawText("FPS:" + std::to_string(fps), 0, 0.01f, 0.04f, GameView);
   }
   // The window shows the game's client area scaled; the view is centred in that area.
+  StageTimer presenting(FrameStage::Present);
   if (!VideoPlaying)
     G3DShowFrame(GameSurface, false, (ClientWidth - GameView.Width) / 2,
                  (ClientHeight - GameView.Height) / 2, GameView.Width, GameView.Height, GameView);
@@ -267,7 +275,7 @@ void ApplyPresentation() {
   p.Height = ClientHeight;
   p.Sharp = Loaded.SharpPixels;
   p.ChangeDisplayMode = Loaded.DisplayModeChange;
-  p.VSync = Loaded.VSync;
+  p.VSync = Loaded.VSync && !FramesBackToBack;
   GameSurface->SetPresentation(p);
 }
 

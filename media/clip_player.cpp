@@ -6,6 +6,7 @@
 #include "content/bank.h"
 #include "engine/g3d.h"
 #include "media/frame_clock.h"
+#include "media/frame_log.h"
 #include "media/music.h"
 #include "media/numbers.h"
 #include "media/sound.h"
@@ -58,7 +59,7 @@ void DrawBars(G3DStuff& g) {
   G3DAddLight(0, 0, 0, g, 10000);
   G3DAddMesh(BankMeshes.Bar, -300, 145, 200, 0, 0, 0, 0, 0, g);
   G3DAddMesh(BankMeshes.Bar, -300, -245, 200, 0, 0, 0, 0, 0, g);
-  G3DRenderFaces(g);
+  DrawQueuedFaces(g);
   g.CameraX = camera[0], g.CameraY = camera[1], g.CameraZ = camera[2];
   g.CameraYaw = camera[3], g.CameraPitch = camera[4], g.CameraRoll = camera[5];
   std::memcpy(g.ViewMatrix, view, sizeof view);
@@ -119,9 +120,12 @@ void ShowClipFrame(LevelStuff& level, G3DStuff& g) {
             Trunc(pose.Camera[4]), Trunc(pose.Camera[3]), pose.Camera[0], pose.Camera[1],
             pose.Camera[2]);
   DrawActors(clip, frame, t, g);
-  G3DRenderFaces(g);
+  DrawQueuedFaces(g);
   // The world's sounds follow the clip's camera as they follow the hero's in play.
-  UpdateAllSounds(g);
+  {
+    StageTimer timer(FrameStage::Sound);
+    UpdateAllSounds(g);
+  }
   if (clip.Cinemascope) DrawBars(g);
   for (const CaptionLine& line : CaptionLines(frame.Text)) DrawText(line.Text, 1, 0, line.Y, g);
 }

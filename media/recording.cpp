@@ -119,6 +119,9 @@ void RecordingHost::Fatal(const std::string& text) {
 ReplayHost::ReplayHost(Host& inner, const std::string& path) : Inner(inner) {
   std::string text, line;
   Opened = ReadTextFile(path, text);
+  CutShort = !text.empty() && text.back() != '\n';
+  for (size_t at = 0; (at = text.find("\nF", at)) != std::string::npos; ++at)
+    if (at + 2 == text.size() || text[at + 2] == '\n') ++RecordedFrames;
   In.str(text);
   Opened = Opened && std::getline(In, line) && line == Signature;
   while (Opened && std::getline(In, line)) {
@@ -156,6 +159,14 @@ bool ReplayHost::NextIf(char kind) {
 void ReplayHost::WarpPointer(int32_t, int32_t) {
   // Recordings made before warps were recorded hold no record for them.
   if (NextIf('W')) ApplyInputChanges();
+}
+
+std::string ReplayFault(const std::string& path, const ReplayHost& replay, int64_t played) {
+  if (replay.CutShort) return path + " is cut short: its last line is incomplete";
+  if (played >= replay.RecordedFrames) return "";
+  return path + " went out of step with the game at frame " + std::to_string(played + 1) + " of " +
+         std::to_string(replay.RecordedFrames) +
+         ": it was made with other content or another version of the game";
 }
 
 bool ReplayHost::MarkFrame() {

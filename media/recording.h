@@ -60,6 +60,10 @@ public:
   std::vector<std::string> Header;
   // Before each frame: false when the recording holds no further frame.
   bool MarkFrame();
+  // The frames the file holds, one frame record each, and whether its last line is whole
+  // (the recorder writes whole lines: a file cut short was damaged afterwards).
+  int64_t RecordedFrames = 0;
+  bool CutShort = false;
 
   int32_t Tick() override;
   void Sleep(int32_t ms) override { Inner.Sleep(ms); }
@@ -90,6 +94,11 @@ private:
   int32_t LastTick = 0;
   std::string Pending; // a record read ahead
 };
+
+// Why a recording read from path cannot be replayed as the game it recorded: cut short, or
+// gone out of step with the game after `played` of its frames (made with other content or
+// another version). Empty when the game played every recorded frame.
+std::string ReplayFault(const std::string& path, const ReplayHost& replay, int64_t played);
 
 // The pace of a replay shown to a person: each frame comes when it came in the recorded
 // game, whatever the two clocks read (they may lie anywhere on the wrapping counter).

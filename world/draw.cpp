@@ -7,6 +7,7 @@
 
 #include "engine/g3d.h"
 #include "media/frame_clock.h"
+#include "media/frame_log.h"
 #include "media/numbers.h"
 #include "world/collision.h"
 #include "world/cube.h"
@@ -114,7 +115,13 @@ void DrawCells(G3DStuff& g, int32_t cx, int32_t cy, int32_t cz, const int32_t ca
 
 } // namespace
 
+void DrawQueuedFaces(G3DStuff& g) {
+  StageTimer timer(FrameStage::Draw);
+  G3DRenderFaces(g);
+}
+
 void UpdateWorld(G3DStuff& g) {
+  StageTimer timer(FrameStage::World);
   // A texture moves on every 80 ms, as often as after 66 ms at frames of RuleFrame; the
   // time over counts toward the next step, so textures flow alike at every frame rate.
   for (int32_t n = TakePeriods(Level.TextureTick, 2 * RuleFrame, 0, 3); n > 0; --n)
@@ -139,6 +146,7 @@ void DrawWorldAsItStands(G3DStuff& g, int32_t targetX, int32_t targetY, int32_t 
                          float cameraY, float cameraZ) {
   const int32_t camera[3] = {Trunc(cameraX), Trunc(cameraY), Trunc(cameraZ)};
   const int32_t target[3] = {targetX, targetY, targetZ};
+  StageTimer timer(FrameStage::Queue);
   ResetFaceMeshes();
   G3DClearScreen(g.ShadeTable.size() > 255 ? g.ShadeTable[255] : 0, g);
 
@@ -147,7 +155,7 @@ void DrawWorldAsItStands(G3DStuff& g, int32_t targetX, int32_t targetY, int32_t 
     G3DSetCamera(0, 0, 0, yaw, pitch, roll, g);
     G3DAddLight(0, 0, 0, g, 1000000);
     G3DAddMesh(sky.Mesh, 0, 0, 0, 0, 0, 0, 0, 0, g);
-    G3DRenderFaces(g);
+    DrawQueuedFaces(g);
   }
   G3DSetCamera(camera[0], camera[1], camera[2], yaw, pitch, roll, g);
   G3DAddLight(camera[0], camera[1], camera[2], g, Trunc(lightRadius));

@@ -11,6 +11,9 @@ void UpdateWorld(G3DStuff& g);
 // Steps the world, then clears the view, draws the sky and queues every cell, mover and
 // animation within 16 cells of the camera that may be seen. The caller adds what else
 // belongs to the scene and draws the queue (G3DRenderFaces).
+// The faces queued so far drawn by the engine, timed as drawing in the frame log.
+void DrawQueuedFaces(G3DStuff& g);
+
 void DrawWorld(G3DStuff& g, int32_t targetX, int32_t targetY, int32_t targetZ, float lightRadius,
                int32_t roll, int32_t pitch, int32_t yaw, float cameraX, float cameraY,
                float cameraZ);

@@ -38,9 +38,9 @@ struct D3DStuff {
   std::unique_ptr<Direct3D8> Direct3D;
   std::unique_ptr<D3DDevice> Device;
   int32_t BufferWidth = 0, BufferHeight = 0;         // the back buffer, of the first start's size
-  std::unique_ptr<D3DVertexBuffer> SceneBuffer;      // one scene triangle
+  std::unique_ptr<D3DVertexBuffer> SceneBuffer;      // the sorted faces' corners
   std::unique_ptr<D3DVertexBuffer> ScreenBuffer;     // one screen-space triangle
-  SceneVertex* SceneVertices = nullptr;              // the scene buffer, kept locked
+  SceneVertex* SceneVertices = nullptr;              // the scene buffer while locked from its start
   std::vector<std::unique_ptr<D3DTexture>> Images;   // one per image slot
   std::vector<std::unique_ptr<D3DTexture>> Pictures; // PictureStuff::Texture - 1
   // Further surfaces sharing the device's context, each with a back buffer of its own.

@@ -348,7 +348,9 @@ D3DResult D3DDevice::CreateVertexBuffer(uint32_t length, uint32_t fvf,
   made->Bytes.assign(length, 0);
   const uint32_t stride = FvfSize(fvf);
   made->SlotBytes = (length + stride - 1) / stride * stride;
-  made->Capacity = made->SlotBytes * VertexBufferSlots;
+  // Large buffers, written once a frame, keep fewer copies: storage stays near MaxStreamBytes.
+  made->Capacity = made->SlotBytes *
+                   std::clamp<uint32_t>(MaxStreamBytes / made->SlotBytes, 2, VertexBufferSlots);
   glGenBuffers(1, &made->Name);
   glBindBuffer(GL_ARRAY_BUFFER, made->Name);
   glBufferData(GL_ARRAY_BUFFER, made->Capacity, nullptr, GL_STREAM_DRAW);

@@ -183,6 +183,7 @@ private:
 };
 
 constexpr uint32_t VertexBufferSlots = 1024;
+constexpr uint32_t MaxStreamBytes = 8u << 20;
 
 // Vertices of one flexible vertex format, kept by the device; drawing reads what was last
 // written, locked or not.
@@ -203,7 +204,8 @@ private:
   std::vector<uint8_t> Bytes;
   bool Locked = false;
   bool Dirty = true;
-  // The device keeps VertexBufferSlots copies, each contents in a slot of its own.
+  // The device keeps up to VertexBufferSlots copies (fewer for large buffers), each contents
+  // in a slot of its own.
   uint32_t SlotBytes = 0, Capacity = 0, Slot = 0;
 };
 

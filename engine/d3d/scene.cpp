@@ -1,5 +1,5 @@
-// Direct3D back-end: the queued faces drawn far to near one triangle at a time, with
-// per-corner shading, and pictures as screen-space quads.
+// Direct3D back-end: the queued faces drawn far to near, one draw per run of faces sharing
+// texture and alpha, with per-corner shading, and pictures as screen-space quads.
 #include <algorithm>
 #include <cstring>
 
@@ -22,20 +22,12 @@ uint32_t Byte(float v) {
 constexpr float FirstHalfUv[3][2] = {{0.005f, 0.005f}, {0.995f, 0.005f}, {0.995f, 0.995f}};
 constexpr float SecondHalfUv[3][2] = {{0.995f, 0.995f}, {0.005f, 0.995f}, {0.005f, 0.005f}};
 
-// One queued face into the scene buffer and drawn. Flat faces take their colour byte
-// shaded per corner; textured ones white shaded per corner, modulating the texture. The
-// opacity is every corner's alpha; keyed textures multiply it by their own.
-void DrawFace(D3DStuff& d3d, const QueuedFaceStuff& q) {
-  D3DDevice& device = *d3d.Device;
+// A queued face's three corners. Flat faces take their colour byte shaded per corner;
+// textured ones white shaded per corner, modulating the texture. The opacity is every
+// corner's alpha; keyed textures multiply it by their own.
+void PutFace(const QueuedFaceStuff& q, SceneVertex* out) {
   const uint32_t alpha = Byte(q.Opacity * 255);
   const float(*uv)[2] = q.FirstHalf ? FirstHalfUv : SecondHalfUv;
-  D3DTexture* texture = nullptr;
-  if (!q.Flat && q.Image >= 0 && static_cast<size_t>(q.Image) < d3d.Images.size())
-    texture = d3d.Images[q.Image].get();
-  device.SetTexture(0, q.Flat ? nullptr : texture);
-  device.SetTextureStageState(0, D3DStageState::AlphaOp, q.Keyed ? TopModulate : TopDisable);
-  device.SetTextureStageState(0, D3DStageState::AlphaArg1, TaTexture);
-  device.SetTextureStageState(0, D3DStageState::AlphaArg2, TaDiffuse);
   for (int k = 0; k < 3; ++k) {
     const float lit = 1 - q.Shade[k];
     uint32_t colour;
@@ -47,9 +39,70 @@ void DrawFace(D3DStuff& d3d, const QueuedFaceStuff& q) {
       const uint32_t grey = Byte(255 - q.Shade[k] * 255);
       colour = D3DColourArgb(alpha, grey, grey, grey);
     }
-    d3d.SceneVertices[k] = {q.X[k], q.Y[k], q.Z[k], colour, uv[k][0], uv[k][1]};
+    out[k] = {q.X[k], q.Y[k], q.Z[k], colour, uv[k][0], uv[k][1]};
   }
-  device.DrawPrimitive(D3DPrimitive::TriangleList, 0, 1);
+}
+
+// What a face asks of texture stage 0: runs of faces asking the same are one draw.
+struct FaceStage {
+  D3DTexture* Texture = nullptr;
+  bool Keyed = false;
+  bool operator==(const FaceStage&) const = default;
+};
+
+FaceStage StageOf(const D3DStuff& d3d, const QueuedFaceStuff& q) {
+  FaceStage s;
+  if (!q.Flat && q.Image >= 0 && static_cast<size_t>(q.Image) < d3d.Images.size())
+    s.Texture = d3d.Images[q.Image].get();
+  s.Keyed = q.Keyed;
+  return s;
+}
+
+void Apply(D3DDevice& device, const FaceStage& s) {
+  device.SetTexture(0, s.Texture);
+  device.SetTextureStageState(0, D3DStageState::AlphaOp, s.Keyed ? TopModulate : TopDisable);
+  device.SetTextureStageState(0, D3DStageState::AlphaArg1, TaTexture);
+  device.SetTextureStageState(0, D3DStageState::AlphaArg2, TaDiffuse);
+}
+
+// A scene buffer that holds count faces, grown by doubling; false without one.
+bool RoomForFaces(D3DStuff& d3d, int32_t count) {
+  // The buffer the device's start made is kept locked for single faces: it is written whole
+  // from now on.
+  if (d3d.SceneVertices) {
+    d3d.SceneBuffer->Unlock();
+    d3d.SceneVertices = nullptr;
+  }
+  const uint32_t needed = 3 * static_cast<uint32_t>(count) * sizeof(SceneVertex);
+  if (d3d.SceneBuffer && d3d.SceneBuffer->Length() >= needed) return true;
+  uint32_t length = 256 * 3 * sizeof(SceneVertex);
+  while (length < needed) length *= 2;
+  d3d.SceneBuffer.reset();
+  d3d.Device->CreateVertexBuffer(length, FvfScene, d3d.SceneBuffer);
+  d3d.Device->SetStreamSource(0, d3d.SceneBuffer.get(), sizeof(SceneVertex));
+  return d3d.SceneBuffer != nullptr;
+}
+
+// The sorted faces written into the scene buffer at once, then drawn one DrawPrimitive per
+// run of faces with the same texture and alpha.
+void DrawFaces(D3DStuff& d3d, const G3DStuff& g, const G3DBackStuff& back, int32_t count) {
+  uint8_t* bytes = nullptr;
+  if (d3d.SceneBuffer->Lock(0, 0, bytes) != D3DResult::Ok) return;
+  SceneVertex* vertices = reinterpret_cast<SceneVertex*>(bytes);
+  for (int32_t i = 0; i < count; ++i) PutFace(back.Queue[g.DrawOrder[i].Face], &vertices[3 * i]);
+  d3d.SceneBuffer->Unlock();
+  D3DDevice& device = *d3d.Device;
+  int32_t first = 0;
+  FaceStage current = StageOf(d3d, back.Queue[g.DrawOrder[0].Face]);
+  for (int32_t i = 1; i <= count; ++i) {
+    const bool end = i == count;
+    const FaceStage next = end ? current : StageOf(d3d, back.Queue[g.DrawOrder[i].Face]);
+    if (!end && next == current) continue;
+    Apply(device, current);
+    device.DrawPrimitive(D3DPrimitive::TriangleList, 3 * first, i - first);
+    first = i;
+    current = next;
+  }
 }
 
 } // namespace
@@ -59,11 +112,11 @@ void G3DRenderFaces(G3DStuff& g) {
   G3DBackStuff& back = Back(g);
   D3DStuff& d3d = D3D();
   const int32_t count = std::min<int32_t>(g.FaceCount, static_cast<int32_t>(back.Queue.size()));
-  if (count > 0 && d3d.Device && d3d.SceneVertices) {
+  if (count > 0 && d3d.Device && d3d.SceneBuffer) {
     if (g.DrawOrder.size() < static_cast<size_t>(count)) g.DrawOrder.resize(FaceQueueSize);
     for (int32_t i = 0; i < count; ++i) g.DrawOrder[i] = {i, back.Queue[i].Key};
     SortDrawOrder(g.DrawOrder.data(), count);
-    for (int32_t i = 0; i < count; ++i) DrawFace(d3d, back.Queue[g.DrawOrder[i].Face]);
+    if (RoomForFaces(d3d, count)) DrawFaces(d3d, g, back, count);
   }
   if (d3d.Device) d3d.Device->EndScene();
   back.Queue.clear();

@@ -12,8 +12,16 @@
 
 constexpr float VertexScale = 20.0f; // one OpenGL unit is 20 world units
 
+// One corner of a queued face as the vertex arrays hold it.
+struct GlVertex {
+  float X, Y, Z;
+  float R, G, B, A;
+  float U, V;
+};
+
 struct G3DBackStuff {
   std::vector<QueuedFaceStuff> Queue; // the scene's faces, FaceCount of them
+  std::vector<GlVertex> Vertices;     // their corners in drawing order, kept between frames
   // The projection of the last camera (column-major, as GL keeps it), for picking.
   double Projection[16] = {};
   bool HasProjection = false;

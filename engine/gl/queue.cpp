@@ -1,5 +1,5 @@
-// OpenGL back-end: the face queue drawn far to near, flat faces in corner 1's colour and
-// textured faces Gouraud-shaded, once per eye in the stereoscopic mode.
+// OpenGL back-end: the face queue drawn far to near from vertex arrays, flat faces in corner
+// 1's colour and textured faces Gouraud-shaded, once per eye in the stereoscopic mode.
 #include <GL/gl.h>
 
 #include "engine/gl/gl.h"
@@ -17,9 +17,8 @@ namespace {
 constexpr GLfloat FirstHalf[3][2] = {{0.005f, 0.005f}, {0.995f, 0.005f}, {0.995f, 0.995f}};
 constexpr GLfloat SecondHalf[3][2] = {{0.995f, 0.995f}, {0.005f, 0.995f}, {0.005f, 0.005f}};
 
-// The states a face asks for. Runs of faces that ask for the same are sent in one
-// glBegin/glEnd, which keeps the sorted order while sparing the driver a state change per
-// triangle.
+// The states a face asks for. Runs of faces that ask for the same are sent in one draw,
+// which keeps the sorted order while sparing the driver a state change and a draw per face.
 struct FaceState {
   bool Blend = false, Textured = false, AlphaTest = false;
   GLuint Texture = 0;
@@ -55,39 +54,58 @@ void Apply(const FaceState& s) {
   if (s.Textured) glBindTexture(GL_TEXTURE_2D, s.Texture);
 }
 
-// One queued face inside glBegin(GL_TRIANGLES); (dx, dz) moves every corner (the second
-// eye). A flat face takes corner 1's shade for all three corners.
-void SendFace(const QueuedFaceStuff& q, float dx, float dz) {
+// A queued face's three corners; (dx, dz) moves every corner (the second eye). A flat face
+// takes corner 1's shade for all three corners.
+void PutFace(const QueuedFaceStuff& q, float dx, float dz, GlVertex* out) {
   const GLfloat(*uv)[2] = q.FirstHalf ? FirstHalf : SecondHalf;
   for (int k = 0; k < 3; ++k) {
+    GlVertex& v = out[k];
     if (q.Flat) {
       const float lit = 1.0f - q.Shade[0];
-      glColor4f(lit * q.R, lit * q.G, lit * q.B, q.Opacity);
+      v.R = lit * q.R;
+      v.G = lit * q.G;
+      v.B = lit * q.B;
+      v.U = v.V = 0;
     } else {
       const float lit = 1.0f - q.Shade[k];
-      glColor4f(lit, lit, lit, q.Opacity);
-      glTexCoord2f(uv[k][0], uv[k][1]);
+      v.R = v.G = v.B = lit;
+      v.U = uv[k][0];
+      v.V = uv[k][1];
     }
-    glVertex3f((q.X[k] + dx) / VertexScale, q.Y[k] / VertexScale, (q.Z[k] + dz) / VertexScale);
+    v.A = q.Opacity;
+    v.X = (q.X[k] + dx) / VertexScale;
+    v.Y = q.Y[k] / VertexScale;
+    v.Z = (q.Z[k] + dz) / VertexScale;
   }
 }
 
-void DrawQueue(const G3DStuff& g, const G3DBackStuff& back, float dx, float dz) {
-  FaceState current;
-  bool open = false;
-  for (int32_t i = 0; i < g.FaceCount; ++i) {
-    const QueuedFaceStuff& q = back.Queue[g.DrawOrder[i].Face];
-    const FaceState wanted = StateOf(q);
-    if (!open || !(wanted == current)) {
-      if (open) glEnd();
-      Apply(wanted);
-      current = wanted;
-      glBegin(GL_TRIANGLES);
-      open = true;
-    }
-    SendFace(q, dx, dz);
+// The sorted faces as vertex arrays, one glDrawArrays per run of faces in the same state.
+void DrawQueue(const G3DStuff& g, G3DBackStuff& back, float dx, float dz) {
+  std::vector<GlVertex>& vertices = back.Vertices;
+  vertices.resize(3 * static_cast<size_t>(g.FaceCount));
+  for (int32_t i = 0; i < g.FaceCount; ++i)
+    PutFace(back.Queue[g.DrawOrder[i].Face], dx, dz, &vertices[3 * static_cast<size_t>(i)]);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(GlVertex), &vertices[0].X);
+  glColorPointer(4, GL_FLOAT, sizeof(GlVertex), &vertices[0].R);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &vertices[0].U);
+  int32_t first = 0;
+  FaceState current = StateOf(back.Queue[g.DrawOrder[0].Face]);
+  for (int32_t i = 1; i <= g.FaceCount; ++i) {
+    const bool end = i == g.FaceCount;
+    const FaceState next = end ? current : StateOf(back.Queue[g.DrawOrder[i].Face]);
+    if (!end && next == current) continue;
+    Apply(current);
+    glDrawArrays(GL_TRIANGLES, 3 * first, 3 * (i - first));
+    first = i;
+    current = next;
   }
-  if (open) glEnd();
+  // The rest of the back-end and the host draw without client arrays.
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
 } // namespace

@@ -153,15 +153,6 @@ std::string CurrentLevelPath() {
   return index < LevelList.Names.size() ? ContentPath(LevelList.Names[index]) : std::string();
 }
 
-// The frames a recording holds: one frame record each.
-int64_t RecordedFrames(const std::string& text) {
-  int64_t frames = 0;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);)
-    if (line == "F") ++frames;
-  return frames;
-}
-
 std::string Bool(bool b) {
   return b ? "true" : "false";
 }
@@ -368,11 +359,9 @@ bool RunReplay(const std::string& data, const std::string& recording, std::strin
     error = recording + " is no recorded game";
     return false;
   }
-  std::string text;
-  ReadTextFile(recording, text);
   // The recorder writes whole lines, whole frames at a time, whenever the game ends.
-  if (!text.empty() && text.back() != '\n') {
-    error = recording + " is cut short: its last line is incomplete";
+  if (replay.CutShort) {
+    error = ReplayFault(recording, replay, 0);
     return false;
   }
   AttachGame(replay, surface);
@@ -396,11 +385,8 @@ bool RunReplay(const std::string& data, const std::string& recording, std::strin
   SetHost(&inner);
   // A game that asked for what the recording does not hold next has gone its own way: its
   // end state is not the recorded game's.
-  const int64_t recorded = RecordedFrames(text);
-  if (frames < recorded) {
-    error = recording + " went out of step with the game at frame " + std::to_string(frames + 1) +
-            " of " + std::to_string(recorded) +
-            ": it was made with other content or another version of the game";
+  error = ReplayFault(recording, replay, frames);
+  if (!error.empty()) {
     for (const std::string& message : inner.Messages) error += "\nthe game said: " + message;
     return false;
   }
