@@ -80,8 +80,11 @@ bool NewLevel() {
                                 "Please enter the Height (Y) in cells of the new map",
                                 "Please enter the Depth (Z) in cells of the new map"};
   int32_t size[3];
+  // Offered: the level's own size, so that OK alone makes one like it.
+  const int32_t now[3] = {Level.SizeX, Level.SizeY, Level.SizeZ};
   for (int axis = 0; axis < 3; ++axis) {
-    const std::optional<int32_t> v = AskNumber("Level dimensions", texts[axis], "");
+    const std::optional<int32_t> v =
+        AskNumber("Level dimensions", texts[axis], std::to_string(now[axis]));
     if (!v) return false;
     size[axis] = *v == 0 ? 1 : *v;
   }

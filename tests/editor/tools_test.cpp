@@ -226,7 +226,9 @@ TEST_F(ToolsTest, NewAsksThreeDimensions) {
   EXPECT_EQ(Level.ExitX, 0);
   EXPECT_EQ(Level.ExitY, 1);
   EXPECT_EQ(UndoWorld.Cells.size(), 1u);
-  EXPECT_EQ(Asked[1], "Level dimensions | Please enter the Height (Y) in cells of the new map | ");
+  // The level's own size is offered.
+  EXPECT_EQ(Asked[1],
+            "Level dimensions | Please enter the Height (Y) in cells of the new map | 100");
 
   Answer({"10", "5", "10"});
   ASSERT_TRUE(NewLevel());
