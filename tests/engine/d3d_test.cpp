@@ -278,6 +278,50 @@ TEST_F(D3DTest, FullScreenStretchesOverTheWholeClientArea) {
   EXPECT_EQ(Screen->Width, 320) << "windowed: the view's own rectangle";
 }
 
+// A device made again (a lost device: a display change, a suspended laptop, a driver reset)
+// gets every image and picture back, and the picture slots name their own textures: a
+// picture loaded after the restart neither shows nor frees one loaded before it.
+TEST_F(D3DTest, ADeviceMadeAgainDrawsTheSameFrame) {
+  Start();
+  MeshStuff* quad = nullptr;
+  G3DLoadMesh("QUAD.3DO", quad);
+  Keep(quad);
+  WritePicture("RED.PCX", 8, 8, 1 + 5 * 36);
+  WritePicture("GREEN.PCX", 8, 8, 1 + 5 * 6);
+  G3DLoadPicture(3, "PIC.PCX", G);
+  G3DLoadPicture(4, "RED.PCX", G);
+  const auto frame = [&] {
+    G3DClearScreen(230, G);
+    G3DSetCamera(0, 0, -900, 0, 0, 0, G);
+    G3DAddMesh(quad, 0, 0, 0, 0, 0, 0, 255, 0, G);
+    G3DRenderFaces(G);
+    G3DDrawPicture(3, true, 0, 0, 0, 0.3f, 0.3f, G);
+    G3DDrawPicture(4, true, 0, 0.7f, 0, 0.3f, 0.3f, G);
+    Show();
+    return Screen->Rgb;
+  };
+  const std::vector<uint8_t> before = frame();
+  G3DStop(Screen.get());
+  G3DStart(320, 240, G, Screen.get());
+  G3DLoadPicture(5, "GREEN.PCX", G);
+  const std::vector<uint8_t> after = frame();
+  ASSERT_EQ(after.size(), before.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < after.size(); ++i) differ += std::abs(after[i] - before[i]) > 8;
+  EXPECT_EQ(differ, 0u);
+  ExpectNear(At(270, 36), {255, 0, 0}, 2, "the picture of slot 4");
+  G3DClearScreen(230, G);
+  G3DDrawPicture(5, true, 0, 0, 0, 1, 1, G);
+  Show();
+  ExpectNear(At(160, 120), {0, 255, 0}, 2, "the picture loaded after the restart");
+  // Loading slot 5 again frees its own texture only.
+  G3DLoadPicture(5, "GREEN.PCX", G);
+  G3DClearScreen(230, G);
+  G3DDrawPicture(4, true, 0, 0, 0, 1, 1, G);
+  Show();
+  ExpectNear(At(160, 120), {255, 0, 0}, 2, "slot 4 after slot 5 was loaded again");
+}
+
 TEST_F(D3DTest, NoContextIsFatalWithAClearMessage) {
   HeadlessSurface indexed; // has no OpenGL context
   try {
@@ -317,5 +361,5 @@ TEST(RenderD3D, DrawsSceneFilesIntoRgbPngs) {
             0);
   std::ifstream in(log);
   const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(said.find("line 2"), std::string::npos) << said;
+  EXPECT_NE(said.find("line 2: G3D: The file NONE.3DO is missing"), std::string::npos) << said;
 }

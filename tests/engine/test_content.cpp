@@ -288,6 +288,13 @@ void WriteTestContent(const std::string& folder) {
   quad.Quad({-256, 256, 0}, {512, 0, 0}, {0, -512, 0}, towardMinusZ, 1, KindTextured);
   flat.Quad({-256, 256, 0}, {512, 0, 0}, {0, -512, 0}, towardMinusZ, 9, KindFlat);
   keyed.Quad({-256, 256, 0}, {512, 0, 0}, {0, -512, 0}, towardMinusZ, 2, KindKeyed);
+  // A floor facing up, 2048 units on a side, and a patch facing up a few units above it.
+  Builder floor, patch;
+  const std::array<int64_t, 3> up{0, 1, 0};
+  floor.Quad({-1024, 0, -1024}, {2048, 0, 0}, {0, 0, 2048}, up, 40, KindFlat);
+  patch.Quad({-128, 5, -128}, {256, 0, 0}, {0, 0, 256}, up, 3, KindFlat);
+  Save(root + "FLOOR.3DO", floor.Encode());
+  Save(root + "PATCH.3DO", patch.Encode());
   Save(root + "QUAD.3DO", quad.Encode());
   Save(root + "FLAT.3DO", flat.Encode());
   Save(root + "KEYQUAD.3DO", keyed.Encode());

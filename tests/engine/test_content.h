@@ -28,7 +28,8 @@ Palette TestColourPalette();
 //   and textures 0=0-0, 1=2-2, 2=3-3, 3=10-17, 4=4-4, 5=2-4;
 //   meshes QUAD.3DO (textured square), FLAT.3DO (flat square, colour 9), KEYQUAD.3DO,
 //   TRI.3DO (one flat triangle, colour 20), SPRITE.3DO (one sprite of texture 3),
-//   CUBE.3DO (textured and flat faces), ROOM.3DO (a room seen from inside);
+//   CUBE.3DO (textured and flat faces), ROOM.3DO (a room seen from inside), FLOOR.3DO (a
+//   flat floor facing up, 2048 square) and PATCH.3DO (a flat patch 5 units above its origin);
 //   pictures PIC.PCX (32 x 16, colour 0 border) and the fonts INTERF/SMALFONT.PCX,
 //   INTERF/BIGFONT.PCX.
 void WriteTestContent(const std::string& folder);
