@@ -43,6 +43,8 @@ class D3D8Test : public ::testing::Test {
 protected:
   // A device with a back buffer of w x h for a window of the same size.
   void Make(int32_t w, int32_t h, D3DFormat depth = D3DFormat::D16) {
+    Scene.reset(); // what a device made before holds goes before its window
+    Device.reset();
     Window = std::make_unique<TestWindow>(w, h);
     D3DPresentParameters p;
     p.BackBufferWidth = w, p.BackBufferHeight = h, p.DeviceWindow = Window.get();
@@ -274,12 +276,12 @@ TEST_F(D3D8Test, DepthFormatsOfSixteenAndTwentyFourBits) {
                   ->CheckDepthStencilMatch(Window.get(), D3DFormat::X8R8G8B8, c.Depth),
               D3DResult::Ok);
     EXPECT_EQ(Device->Parameters().AutoDepthStencilFormat, c.Depth);
-    Scene.reset();
     Device->Clear(ClearTarget | ClearZBuffer, 0, 1);
     const float z = 0.999505f; // 1800 units away, near 1 and far 16384
     Triangle({{-1, -1, z, red, 0, 0}, {-1, 3, z, red, 0, 0}, {3, -1, z, red, 0, 0}});
     const float behind = z + 1.5e-6f;
-    Triangle({{-1, -1, behind, blue, 0, 0}, {-1, 3, behind, blue, 0, 0}, {3, -1, behind, blue, 0, 0}});
+    Triangle(
+        {{-1, -1, behind, blue, 0, 0}, {-1, 3, behind, blue, 0, 0}, {3, -1, behind, blue, 0, 0}});
     ExpectNear(At(8, 8), c.Resolves ? std::array<int, 3>{255, 0, 0} : std::array<int, 3>{0, 0, 255},
                0, "the farther surface drawn last");
   }

@@ -109,6 +109,9 @@ TEST_F(D3DTest, StartSetsTheViewOfThisBuild) {
   EXPECT_EQ(G.ShadeTable.size(), 256u);
   EXPECT_FALSE(G.StereoKey) << "F8 does nothing in this build";
   EXPECT_FALSE(G.ScreenModeKey) << "F6 does nothing in this build";
+  // 24 bits of depth with 8 of stencil, which every driver here offers.
+  ASSERT_TRUE(D3D().Device);
+  EXPECT_EQ(D3D().Device->Parameters().AutoDepthStencilFormat, D3DFormat::D24S8);
 }
 
 // The vertical scale is 1.3167 whatever the aspect: a square 200 units wide at depth 1000

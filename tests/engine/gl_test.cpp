@@ -179,7 +179,11 @@ TEST_F(GlEngine, TheCameraTurnsPitchesAndRollsAsTheEngineSeesIt) {
     double World[3], Camera[3];
   } cases[] = {
       {"yaw a quarter: ahead is +x, right is -z", 8192, 0, 0, {1000, 0, -200}, {200, 0, 1000}},
-      {"yaw back a quarter: ahead is -x, right is +z", -8192, 0, 0, {-1000, 100, 300},
+      {"yaw back a quarter: ahead is -x, right is +z",
+       -8192,
+       0,
+       0,
+       {-1000, 100, 300},
        {300, 100, 1000}},
       {"pitch an eighth up", 0, 4096, 0, {100, 1000, 1000}, {100, 0, 1000 / r}},
       {"pitch an eighth down", 0, -4096, 0, {0, -500, 1000}, {0, 500 * r, 1500 * r}},
@@ -195,8 +199,7 @@ TEST_F(GlEngine, TheCameraTurnsPitchesAndRollsAsTheEngineSeesIt) {
     glGetFloatv(GL_PROJECTION_MATRIX, m);
     double clip[4] = {};
     for (int row = 0; row < 4; ++row)
-      for (int k = 0; k < 4; ++k)
-        clip[row] += m[k * 4 + row] * (k < 3 ? c.World[k] / 20 : 1.0);
+      for (int k = 0; k < 4; ++k) clip[row] += m[k * 4 + row] * (k < 3 ? c.World[k] / 20 : 1.0);
     ASSERT_GT(clip[3], 0) << "in front of the camera";
     EXPECT_NEAR(clip[0] / clip[3], scale / aspect * c.Camera[0] / c.Camera[2], 1e-3);
     EXPECT_NEAR(clip[1] / clip[3], scale * c.Camera[1] / c.Camera[2], 1e-3);

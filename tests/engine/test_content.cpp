@@ -292,7 +292,7 @@ void WriteTestContent(const std::string& folder) {
   Builder floor, patch;
   const std::array<int64_t, 3> up{0, 1, 0};
   floor.Quad({-1024, 0, -1024}, {2048, 0, 0}, {0, 0, 2048}, up, 40, KindFlat);
-  patch.Quad({-128, 5, -128}, {256, 0, 0}, {0, 0, 256}, up, 3, KindFlat);
+  patch.Quad({-384, 5, -384}, {768, 0, 0}, {0, 0, 768}, up, 3, KindFlat);
   Save(root + "FLOOR.3DO", floor.Encode());
   Save(root + "PATCH.3DO", patch.Encode());
   Save(root + "QUAD.3DO", quad.Encode());

@@ -29,7 +29,8 @@ Palette TestColourPalette();
 //   meshes QUAD.3DO (textured square), FLAT.3DO (flat square, colour 9), KEYQUAD.3DO,
 //   TRI.3DO (one flat triangle, colour 20), SPRITE.3DO (one sprite of texture 3),
 //   CUBE.3DO (textured and flat faces), ROOM.3DO (a room seen from inside), FLOOR.3DO (a
-//   flat floor facing up, 2048 square) and PATCH.3DO (a flat patch 5 units above its origin);
+//   flat floor facing up, 2048 square) and PATCH.3DO (a flat patch 768 square, 5 units above
+//   its origin);
 //   pictures PIC.PCX (32 x 16, colour 0 border) and the fonts INTERF/SMALFONT.PCX,
 //   INTERF/BIGFONT.PCX.
 void WriteTestContent(const std::string& folder);
