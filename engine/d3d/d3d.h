@@ -33,18 +33,11 @@ struct D3DStuff {
   std::unique_ptr<SurfaceWindow> Window;
   std::unique_ptr<Direct3D8> Direct3D;
   std::unique_ptr<D3DDevice> Device;
-  int32_t BufferWidth = 0, BufferHeight = 0;       // the back buffer, of the first start's size
-  std::unique_ptr<D3DVertexBuffer> SceneBuffer;    // one scene triangle
-  std::unique_ptr<D3DVertexBuffer> ScreenBuffer;   // one screen-space triangle
-  SceneVertex* SceneVertices = nullptr;            // the scene buffer, kept locked
-  std::vector<std::unique_ptr<D3DTexture>> Images; // one per image slot
-  // Each image slot's texels as loaded (B, G, R, A), kept past the device: a device made
-  // again gets its textures from them.
-  struct ImageTexels {
-    int32_t Width = 0, Height = 0;
-    std::vector<uint8_t> Bgra;
-  };
-  std::vector<ImageTexels> ImageCopies;
+  int32_t BufferWidth = 0, BufferHeight = 0;         // the back buffer, of the first start's size
+  std::unique_ptr<D3DVertexBuffer> SceneBuffer;      // one scene triangle
+  std::unique_ptr<D3DVertexBuffer> ScreenBuffer;     // one screen-space triangle
+  SceneVertex* SceneVertices = nullptr;              // the scene buffer, kept locked
+  std::vector<std::unique_ptr<D3DTexture>> Images;   // one per image slot
   std::vector<std::unique_ptr<D3DTexture>> Pictures; // PictureStuff::Texture - 1
   // Further surfaces sharing the device's context, each with a back buffer of its own.
   struct View {
@@ -52,6 +45,13 @@ struct D3DStuff {
     std::unique_ptr<D3DSwapChain> Chain;
   };
   std::map<Surface*, View> Views;
+  // Each image slot's texels as loaded (B, G, R, A), kept past the device: a device made
+  // again gets its textures from them.
+  struct ImageTexels {
+    int32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Bgra;
+  };
+  std::vector<ImageTexels> ImageCopies;
 };
 
 // The program's device state.
