@@ -301,6 +301,7 @@ void WriteTestContent(const std::string& folder) {
   Save(root + "TRI.3DO", EncodeMesh({-200, 0, 200}, {-150, 200, -150}, {0, 0, 0},
                                     {{0, 1, 2, 20, 0, 0, KindFlat, 0}}));
   Save(root + "SPRITE.3DO", EncodeMesh({0}, {0}, {0}, {{0, 256, 256, 3, 0, 0, KindSprite, 0}}));
+  Save(root + "WIDESPRITE.3DO", EncodeMesh({0}, {0}, {0}, {{0, 768, 192, 3, 0, 0, KindSprite, 0}}));
   for (int side = 0; side < 6; ++side) {
     const int axis = side / 2, sign = side % 2 ? 1 : -1;
     const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
