@@ -343,6 +343,66 @@ TEST_F(GlEngine, ANewContextGetsTheTexturesAndPicturesAgain) {
   EXPECT_GT(picture.R + picture.G + picture.B, 60);
 }
 
+// Keyed faces leave colour 0 out and blend the rest by their opacity: the disc of image 3
+// over a grey wall, at 0 and 50 percent.
+TEST_F(GlEngine, KeyedFacesWithTransparency) {
+  MeshStuff* keyed = Keep(Square(1000, 2, KindKeyed));
+  const Rgb grey = MainColour(230), yellow{255, 255, 0};
+  for (const int32_t transparency : {0, 50}) {
+    SCOPED_TRACE(transparency);
+    G3DClearScreen(230, G);
+    G3DSetCamera(0, 0, -1400, 0, 0, 0, G);
+    G3DAddMesh(keyed, 0, 0, 0, 0, 0, 0, 255, transparency, G);
+    G3DRenderFaces(G);
+    Show();
+    const double a = 1 - transparency / 100.0, lit = 255 / 256.0;
+    ExpectNear(At(80, 60),
+               {static_cast<int>(a * lit * yellow.R + (1 - a) * grey.R),
+                static_cast<int>(a * lit * yellow.G + (1 - a) * grey.G),
+                static_cast<int>(a * lit * yellow.B + (1 - a) * grey.B)},
+               4);
+    ExpectNear(At(80 + 29, 60 + 29), grey); // in the square, outside the disc
+  }
+}
+
+// Full screen asks the display for the view's size in multiples of 4 and draws the same
+// frame; the window gets the view's own size back.
+TEST_F(GlEngine, FullScreenAsksForTheViewRoundedToFours) {
+  struct ModeSurface : SdlOffscreenSurface {
+    using SdlOffscreenSurface::SdlOffscreenSurface;
+    void SetFullScreen(bool on, int32_t w, int32_t h) override {
+      FullScreen = on, Asked = {w, h};
+      Resize(w, h);
+    }
+    std::pair<int32_t, int32_t> Asked;
+  };
+  G3DStop(Form.get());
+  auto mode = std::make_unique<ModeSurface>(162, 122);
+  ModeSurface* screen = mode.get();
+  Form = std::move(mode);
+  G3DStart(162, 122, G, Form.get());
+  G3DLoadPicture(3, "PIC.PCX", G);
+  G3DFullScreen(Form.get(), G);
+  EXPECT_TRUE(G.FullScreen);
+  EXPECT_TRUE(screen->FullScreen);
+  EXPECT_EQ(screen->Asked, std::make_pair(160, 120));
+  for (int frame = 0; frame < 2; ++frame) { // the viewport set on presenting holds next frame
+    G3DClearScreen(230, G);
+    G3DDrawPicture(3, false, 0, 0, 0, 1, 1, G);
+    G3DShowFrame(Form.get(), false, 0, 0, 160, 120, G);
+  }
+  // PIC.PCX is 32 x 16: its colour 0 frame, 2 texels wide, is 10 x 15 pixels here; its
+  // middle texel (16, 8) is colour 87 of the cube.
+  ExpectNear(At(4, 6), MainColour(230));
+  ExpectNear(At(155, 113), MainColour(230));
+  ExpectNear(At(80, 60), MainColour(87), 6);
+  ExpectNear(At(15, 60), MainColour(1 + 0 * 36 + 2 * 6 + 2), 6); // texel (3, 8)
+  G3DWindowed(Form.get(), G);
+  EXPECT_FALSE(G.FullScreen);
+  EXPECT_FALSE(screen->FullScreen);
+  EXPECT_EQ(screen->Asked, std::make_pair(162, 122));
+}
+
 // A surface without a context: every operation is safe and draws nothing.
 TEST(GlEngineWithoutContext, EveryOperationDoesNothing) {
   HeadlessHost host;
