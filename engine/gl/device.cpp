@@ -152,8 +152,16 @@ void G3DClearScreen(uint8_t colour, G3DStuff& g) {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
   }
-  glClearColor(g.MainPalette[colour] / 256.0f, g.MainPalette[256 + colour] / 256.0f,
-               g.MainPalette[512 + colour] / 256.0f, 1.0f);
+  float rgb[3] = {g.MainPalette[colour] / 256.0f, g.MainPalette[256 + colour] / 256.0f,
+                  g.MainPalette[512 + colour] / 256.0f};
+  // In the stereoscopic mode the eyes' channels start at the colour's grey and the channel
+  // no eye draws in at black: left as the colour, it would veil one eye's picture.
+  if (g.StereoOn) {
+    const float grey = (rgb[0] + rgb[1] + rgb[2]) / 3;
+    rgb[0] = grey;
+    for (int c = 1; c < 3; ++c) rgb[c] = g.StereoMask[c] ? grey : 0.0f;
+  }
+  glClearColor(rgb[0], rgb[1], rgb[2], 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
 

@@ -257,6 +257,16 @@ TEST_F(GlEngine, StereoDrawsTheLeftEyeInRedAndTheRightInBlueOrGreen) {
     EXPECT_NEAR(otherX / other, 79.5, 1.0);
     EXPECT_NEAR(redX / red - otherX / other, 8.0, 2.0);
   }
+  // The clear colour: its grey in the eyes' channels, nothing in the other, which would
+  // veil the right eye's picture through red/cyan glasses.
+  G3DStereoOn(255, 0, 0, 0, 255, 255, 30, G, Form.get());
+  const uint8_t yellow = 1 + 5 * 36 + 5 * 6;
+  const Rgb colour = MainColour(yellow);
+  const int grey = static_cast<int>((colour.R + colour.G + colour.B) / 3.0);
+  G3DClearScreen(yellow, G);
+  Show();
+  ExpectNear(At(2, 2), {grey, 0, grey});
+  G3DStereoOff(G, Form.get());
   // Off again, all channels are drawn.
   G3DClearScreen(0, G);
   G3DSetCamera(0, 0, -300, 0, 0, 0, G);
