@@ -19,9 +19,9 @@ struct QueuedFaceStuff {
 };
 
 // Appends the visible faces of a mesh placed at (x, y, z) with the given angles, base light
-// and transparency, up to FaceQueueSize faces in all; FaceCount follows. Sprite faces are
-// left out (these builds do not draw them) and so are faces whose corners lie beyond the
-// mesh's vertices.
+// and transparency, up to FaceQueueSize faces in all; FaceCount follows. A sprite face
+// becomes two keyed faces of a rectangle facing the camera, showing the view the software
+// build would; faces whose corners lie beyond the mesh's vertices are left out.
 void QueueMeshFaces(const MeshStuff* mesh, int32_t x, int32_t y, int32_t z, int32_t yaw,
                     int32_t roll, int32_t pitch, int32_t light, int32_t transparency, G3DStuff& g,
                     std::vector<QueuedFaceStuff>& queue);

@@ -103,7 +103,8 @@ void ToggleStereo() {
   StereoMode = (StereoMode + 1) % 3;
   if (GameView.StereoOn) G3DStereoOff(GameView, GameSurface);
   if (StereoMode == 1) G3DStereoOn(255, 0, 0, 0, 255, 255, 30, GameView, GameSurface);
-  if (StereoMode == 2) G3DStereoOn(0, 230, 0, 255, 0, 0, 30, GameView, GameSurface);
+  // Red first: the displaced eye, to the camera's left, is red in both modes (red-left glasses).
+  if (StereoMode == 2) G3DStereoOn(255, 0, 0, 0, 230, 0, 30, GameView, GameSurface);
   static const char* const texts[3] = {"STEREOSCOPIC MODE OFF", "STEREOSCOPIC RED/BLUE MODE",
                                        "STEREOSCOPIC RED/GREEN MODE"};
   ShowStatus(texts[StereoMode]);

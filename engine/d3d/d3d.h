@@ -49,14 +49,24 @@ struct D3DStuff {
     std::unique_ptr<D3DSwapChain> Chain;
   };
   std::map<Surface*, View> Views;
+  // Each image slot's texels as loaded (B, G, R, A), kept past the device: a device made
+  // again gets its textures from them.
+  struct ImageTexels {
+    int32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Bgra;
+  };
+  std::vector<ImageTexels> ImageCopies;
 };
 
 // The program's device state.
 D3DStuff& D3D();
 // The Direct3D part of an instance, made on first use.
 G3DBackStuff& Back(G3DStuff& g);
-// Drops the device and everything on it; the context is left alone when it is gone.
+// Drops the device and everything on it; the context is left alone when it is gone. The
+// picture slots forget their textures; the images' and pictures' texels stay.
 void ReleaseDevice(bool contextAlive);
+// On a new device: makes again the texture of every image and picture loaded so far.
+void RestoreTextures();
 // A texture of w x h A8R8G8B8 texels with its full mip chain, level 0 written from rows of
 // B, G, R, A bytes (pitch bytes apart); none without a device.
 std::unique_ptr<D3DTexture> MakeTexture(int32_t w, int32_t h, const uint8_t* bgra, int32_t pitch);

@@ -118,6 +118,28 @@ GLenum GlBlendOp(uint32_t op) {
   return op >= BlendOpAdd && op <= BlendOpMax ? table[op - 1] : GL_FUNC_ADD;
 }
 
+bool IsColourFormat(D3DFormat f) {
+  return f == D3DFormat::X8R8G8B8 || f == D3DFormat::A8R8G8B8;
+}
+
+// The OpenGL storage of a depth format, and the attachment it takes; 0 for other formats.
+GLenum DepthStorage(D3DFormat f) {
+  switch (f) {
+  case D3DFormat::D16:
+    return GL_DEPTH_COMPONENT16;
+  case D3DFormat::D24X8:
+    return GL_DEPTH_COMPONENT24;
+  case D3DFormat::D24S8:
+    return GL_DEPTH24_STENCIL8;
+  default:
+    return 0;
+  }
+}
+
+GLenum DepthAttachment(D3DFormat f) {
+  return f == D3DFormat::D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+}
+
 size_t Index(D3DRenderState s) {
   return static_cast<size_t>(s);
 }
@@ -144,10 +166,9 @@ D3DResult Direct3D8::GetAdapterDisplayMode(D3DWindow* window, D3DDisplayMode& mo
 D3DResult Direct3D8::CreateDevice(const D3DPresentParameters& parameters,
                                   std::unique_ptr<D3DDevice>& device) {
   device.reset();
-  const bool colourOk = parameters.BackBufferFormat == D3DFormat::X8R8G8B8 ||
-                        parameters.BackBufferFormat == D3DFormat::A8R8G8B8;
+  const bool colourOk = IsColourFormat(parameters.BackBufferFormat);
   const bool depthOk =
-      !parameters.EnableAutoDepthStencil || parameters.AutoDepthStencilFormat == D3DFormat::D16;
+      !parameters.EnableAutoDepthStencil || DepthStorage(parameters.AutoDepthStencilFormat) != 0;
   if (!parameters.DeviceWindow || parameters.BackBufferWidth <= 0 ||
       parameters.BackBufferHeight <= 0 || parameters.BackBufferCount != 1 || !colourOk ||
       !depthOk || !parameters.Windowed)
@@ -157,6 +178,26 @@ D3DResult Direct3D8::CreateDevice(const D3DPresentParameters& parameters,
   if (!made->Start()) return D3DResult::NotAvailable;
   device = std::move(made);
   return D3DResult::Ok;
+}
+
+D3DResult Direct3D8::CheckDepthStencilMatch(D3DWindow* window, D3DFormat backBuffer,
+                                            D3DFormat depth) {
+  if (!window || !IsColourFormat(backBuffer) || DepthStorage(depth) == 0)
+    return D3DResult::InvalidCall;
+  if (!window->MakeCurrent()) return D3DResult::NotAvailable;
+  GLint drawn = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  D3DBackBuffer trial;
+  const bool ok = D3DDevice::MakeFramebuffer(trial, 4, 4, depth);
+  glDeleteRenderbuffers(1, &trial.Depth);
+  glDeleteFramebuffers(1, &trial.Framebuffer);
+  glDeleteTextures(1, &trial.Colour);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  // A driver without such storage says so as an error rather than an incomplete buffer.
+  const bool clean = glGetError() == GL_NO_ERROR;
+  return ok && clean ? D3DResult::Ok : D3DResult::NotAvailable;
 }
 
 // --- The device ---
@@ -174,9 +215,7 @@ bool D3DDevice::Start() {
   GLint largest = 0;
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
   if (Params.BackBufferWidth > largest || Params.BackBufferHeight > largest) return false;
-  if (!MakeBackBuffer(Own, Params.BackBufferWidth, Params.BackBufferHeight,
-                      Params.EnableAutoDepthStencil))
-    return false;
+  if (!MakeBackBuffer(Own, Params.BackBufferWidth, Params.BackBufferHeight, Params)) return false;
 
   const GLuint vs = Compile(GL_VERTEX_SHADER, VertexShader);
   const GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentShader);
@@ -225,24 +264,30 @@ bool D3DDevice::Start() {
   return glGetError() == GL_NO_ERROR;
 }
 
-bool D3DDevice::MakeBackBuffer(D3DBackBuffer& b, int32_t width, int32_t height, bool depth) {
+bool D3DDevice::MakeBackBuffer(D3DBackBuffer& b, int32_t width, int32_t height,
+                               const D3DPresentParameters& p) {
+  BoundTexture = ~0u;
+  OnBackBuffer = false;
+  return MakeFramebuffer(b, width, height,
+                         p.EnableAutoDepthStencil ? p.AutoDepthStencilFormat : D3DFormat::Unknown);
+}
+
+bool D3DDevice::MakeFramebuffer(D3DBackBuffer& b, int32_t width, int32_t height, D3DFormat depth) {
   b.Width = width, b.Height = height;
   glGenTextures(1, &b.Colour);
   glBindTexture(GL_TEXTURE_2D, b.Colour);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  BoundTexture = ~0u;
   glGenFramebuffers(1, &b.Framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, b.Framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.Colour, 0);
-  if (depth) {
+  if (DepthStorage(depth) != 0) {
     glGenRenderbuffers(1, &b.Depth);
     glBindRenderbuffer(GL_RENDERBUFFER, b.Depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, b.Depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, DepthStorage(depth), width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, DepthAttachment(depth), GL_RENDERBUFFER, b.Depth);
   }
-  OnBackBuffer = false;
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
@@ -568,7 +613,8 @@ D3DResult D3DDevice::CreateAdditionalSwapChain(const D3DPresentParameters& param
                                                std::unique_ptr<D3DSwapChain>& chain) {
   chain.reset();
   if (!parameters.DeviceWindow || parameters.BackBufferWidth <= 0 ||
-      parameters.BackBufferHeight <= 0 || !parameters.Windowed)
+      parameters.BackBufferHeight <= 0 || !parameters.Windowed ||
+      (parameters.EnableAutoDepthStencil && DepthStorage(parameters.AutoDepthStencilFormat) == 0))
     return D3DResult::InvalidCall;
   // The chain's buffers are made in its window's context: the device's own objects must
   // be valid there, as they are in one context or in contexts that share theirs.
@@ -582,7 +628,7 @@ D3DResult D3DDevice::CreateAdditionalSwapChain(const D3DPresentParameters& param
   made->Params = parameters;
   made->WindowFramebuffer = static_cast<uint32_t>(window);
   if (!MakeBackBuffer(made->Buffer, parameters.BackBufferWidth, parameters.BackBufferHeight,
-                      parameters.EnableAutoDepthStencil)) {
+                      parameters)) {
     FreeBackBuffer(made->Buffer);
     made->Owner = nullptr;
     return D3DResult::NotAvailable;

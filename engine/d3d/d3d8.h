@@ -29,7 +29,8 @@ public:
 
 // --- Formats and flexible vertex formats ---
 
-enum class D3DFormat { Unknown, A8R8G8B8, X8R8G8B8, D16 };
+// Depth formats: 16 bits, or 24 with 8 of stencil (D24S8) or of padding (D24X8).
+enum class D3DFormat { Unknown, A8R8G8B8, X8R8G8B8, D16, D24S8, D24X8 };
 
 constexpr uint32_t FvfXyz = 0x002;
 constexpr uint32_t FvfXyzRhw = 0x004;
@@ -243,6 +244,10 @@ public:
   // what this device cannot give.
   D3DResult CreateDevice(const D3DPresentParameters& parameters,
                          std::unique_ptr<D3DDevice>& device);
+  // Whether a depth buffer of that format can go with a back buffer of that format in the
+  // window's context: Ok, NotAvailable when the driver has none, InvalidCall for a format
+  // that is not a depth format (or a back buffer format that is not a colour one).
+  D3DResult CheckDepthStencilMatch(D3DWindow* window, D3DFormat backBuffer, D3DFormat depth);
 };
 
 // The Direct3D object for an SDK version; none for another version.
@@ -329,7 +334,12 @@ private:
   bool Start();
   // Makes the window's context current; drawing then binds the back buffer again.
   bool Current();
-  bool MakeBackBuffer(D3DBackBuffer& buffer, int32_t width, int32_t height, bool depth);
+  // A back buffer with the depth buffer the parameters ask for.
+  bool MakeBackBuffer(D3DBackBuffer& buffer, int32_t width, int32_t height,
+                      const D3DPresentParameters& parameters);
+  // Makes the framebuffer of a back buffer: colour, and depth of the format when asked.
+  static bool MakeFramebuffer(D3DBackBuffer& buffer, int32_t width, int32_t height,
+                              D3DFormat depth);
   void FreeBackBuffer(D3DBackBuffer& buffer);
   D3DResult PresentBuffer(const D3DBackBuffer& buffer, D3DWindow* window, uint32_t framebuffer,
                           const D3DRect* source, const D3DRect* destination);

@@ -55,6 +55,7 @@ void ReleaseDevice(bool contextAlive) {
   d3d.ScreenBuffer.reset();
   d3d.Images.clear();
   d3d.Pictures.clear();
+  for (PictureStuff& picture : Pictures) picture.Texture = 0; // the table they named is gone
   d3d.Device.reset();
   d3d.Direct3D.reset();
   d3d.Window.reset();
@@ -62,6 +63,14 @@ void ReleaseDevice(bool contextAlive) {
 }
 
 namespace {
+
+// 24 bits of depth, with stencil or padding, where the driver has them: a shadow 5 units
+// over ground 1800 units away is one depth to 16 bits and shows through in stripes.
+D3DFormat DeepestDepthFormat(Direct3D8& direct3D, D3DWindow* window, D3DFormat backBuffer) {
+  for (const D3DFormat f : {D3DFormat::D24S8, D3DFormat::D24X8})
+    if (direct3D.CheckDepthStencilMatch(window, backBuffer, f) == D3DResult::Ok) return f;
+  return D3DFormat::D16;
+}
 
 // The Direct3D object and the device for the form's window, with a back buffer of the
 // view's size. Without a device the program cannot show anything: that is fatal.
@@ -80,7 +89,7 @@ void StartDevice(G3DStuff& g) {
   p.DeviceWindow = d3d.Window.get();
   p.Windowed = true;
   p.EnableAutoDepthStencil = true;
-  p.AutoDepthStencilFormat = D3DFormat::D16;
+  p.AutoDepthStencilFormat = DeepestDepthFormat(*d3d.Direct3D, d3d.Window.get(), mode.Format);
   if (d3d.Direct3D->CreateDevice(p, d3d.Device) != D3DResult::Ok) {
     ReleaseDevice(true);
     GetHost().Fatal("G3D: No Direct3D device: OpenGL 3.3 core does not work here");
@@ -88,6 +97,7 @@ void StartDevice(G3DStuff& g) {
   }
   d3d.BufferWidth = g.Width;
   d3d.BufferHeight = g.Height;
+  RestoreTextures();
 }
 
 // The device state of every start (the table of this build).

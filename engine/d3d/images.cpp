@@ -6,8 +6,8 @@
 #include "engine/backend.h"
 #include "engine/d3d/d3d.h"
 
-std::string G3DMissingMessage(MissingKind kind, const std::string& name) {
-  if (kind == MissingKind::Mesh) return "G3D: The 3D file " + name + " is missing";
+// The same words for a texture list, an image and a mesh, as in the OpenGL build.
+std::string G3DMissingMessage(MissingKind, const std::string& name) {
   return "G3D: The file " + name + " is missing";
 }
 
@@ -82,8 +82,26 @@ void BackLoadImage(G3DStuff&, int32_t slot, const PcxImage& image, bool) {
   D3DStuff& d3d = D3D();
   if (slot < 0 || slot >= ImageCount) return;
   if (d3d.Images.size() != static_cast<size_t>(ImageCount)) d3d.Images.resize(ImageCount);
-  const std::vector<uint8_t> bgra = ToBgra(image);
-  d3d.Images[slot] = MakeTexture(image.Width, image.Height, bgra.data(), image.Width * 4);
+  if (d3d.ImageCopies.size() != static_cast<size_t>(ImageCount)) d3d.ImageCopies.resize(ImageCount);
+  D3DStuff::ImageTexels& copy = d3d.ImageCopies[slot];
+  copy = {image.Width, image.Height, ToBgra(image)};
+  d3d.Images[slot] = MakeTexture(copy.Width, copy.Height, copy.Bgra.data(), copy.Width * 4);
+}
+
+void RestoreTextures() {
+  D3DStuff& d3d = D3D();
+  d3d.Images.clear();
+  d3d.Images.resize(ImageCount);
+  for (size_t slot = 0; slot < d3d.ImageCopies.size(); ++slot) {
+    const D3DStuff::ImageTexels& copy = d3d.ImageCopies[slot];
+    if (!copy.Bgra.empty())
+      d3d.Images[slot] = MakeTexture(copy.Width, copy.Height, copy.Bgra.data(), copy.Width * 4);
+  }
+  d3d.Pictures.clear();
+  for (PictureStuff& picture : Pictures) {
+    picture.Texture = 0;
+    if (!picture.Pixels.empty()) MakePictureTexture(picture);
+  }
 }
 
 void BackEndTextureList(G3DStuff&, const std::string&) {}

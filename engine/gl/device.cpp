@@ -165,8 +165,16 @@ void G3DClearScreen(uint8_t colour, G3DStuff& g) {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
   }
-  glClearColor(g.MainPalette[colour] / 256.0f, g.MainPalette[256 + colour] / 256.0f,
-               g.MainPalette[512 + colour] / 256.0f, 1.0f);
+  float rgb[3] = {g.MainPalette[colour] / 256.0f, g.MainPalette[256 + colour] / 256.0f,
+                  g.MainPalette[512 + colour] / 256.0f};
+  // In the stereoscopic mode the eyes' channels start at the colour's grey and the channel
+  // no eye draws in at black: left as the colour, it would veil one eye's picture.
+  if (g.StereoOn) {
+    const float grey = (rgb[0] + rgb[1] + rgb[2]) / 3;
+    rgb[0] = grey;
+    for (int c = 1; c < 3; ++c) rgb[c] = g.StereoMask[c] ? grey : 0.0f;
+  }
+  glClearColor(rgb[0], rgb[1], rgb[2], 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -177,15 +185,17 @@ void G3DSetFogColour(G3DStuff& g, int32_t r, int32_t green, int32_t b) {
             NearestColour(g.MainPalette.data(), r, green, b, 0, 255));
 }
 
-// Only whether the first colour has green counts: the camera's eye is always red, the
-// other eye blue (red/blue) or green (red/green).
-void G3DStereoOn(uint8_t, uint8_t g1, uint8_t, uint8_t, uint8_t, uint8_t, int32_t gap, G3DStuff& g,
-                 Surface*) {
+// Red-left glasses, as the software build shows them: the displaced eye, one gap to the
+// camera's left, is drawn in red; StereoMask is the camera's (right) eye: green when the
+// two colours have green and no blue (red/green, in either order), blue otherwise.
+void G3DStereoOn(uint8_t, uint8_t g1, uint8_t b1, uint8_t, uint8_t g2, uint8_t b2, int32_t gap,
+                 G3DStuff& g, Surface*) {
   g.StereoOn = true;
   g.StereoGap = gap;
+  const bool green = (g1 != 0 || g2 != 0) && b1 == 0 && b2 == 0;
   g.StereoMask[0] = 0;
-  g.StereoMask[1] = g1 != 0;
-  g.StereoMask[2] = g1 == 0;
+  g.StereoMask[1] = green;
+  g.StereoMask[2] = !green;
 }
 
 void G3DStereoOff(G3DStuff& g, Surface*) {

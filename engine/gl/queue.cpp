@@ -120,10 +120,11 @@ void G3DRenderFaces(G3DStuff& g) {
     if (!g.StereoOn) {
       DrawQueue(g, back, 0, 0);
     } else {
-      glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
-      DrawQueue(g, back, 0, 0);
+      // The camera is the right eye; the displaced eye, drawn second, the left one in red.
       glColorMask(GL_FALSE, g.StereoMask[1] ? GL_TRUE : GL_FALSE,
                   g.StereoMask[2] ? GL_TRUE : GL_FALSE, GL_FALSE);
+      DrawQueue(g, back, 0, 0);
+      glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
       glClear(GL_DEPTH_BUFFER_BIT);
       // One gap along the camera's right and one along its forward direction.
       const float cy = G3DCos(g.CameraYaw), sy = G3DSin(g.CameraYaw);

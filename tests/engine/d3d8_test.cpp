@@ -42,10 +42,13 @@ public:
 class D3D8Test : public ::testing::Test {
 protected:
   // A device with a back buffer of w x h for a window of the same size.
-  void Make(int32_t w, int32_t h) {
+  void Make(int32_t w, int32_t h, D3DFormat depth = D3DFormat::D16) {
+    Scene.reset(); // what a device made before holds goes before its window
+    Device.reset();
     Window = std::make_unique<TestWindow>(w, h);
     D3DPresentParameters p;
     p.BackBufferWidth = w, p.BackBufferHeight = h, p.DeviceWindow = Window.get();
+    p.AutoDepthStencilFormat = depth;
     ASSERT_EQ(Direct3DCreate8(D3DSdkVersion)->CreateDevice(p, Device), D3DResult::Ok);
     Device->SetRenderState(D3DRenderState::Lighting, 0);
     Device->SetRenderState(D3DRenderState::CullMode, CullNone);
@@ -255,6 +258,42 @@ TEST_F(D3D8Test, DepthTestKeepsTheNearerWhateverTheOrder) {
   Device->SetRenderState(D3DRenderState::ZEnable, 0);
   quadAt(0.9f, blue);
   ExpectNear(At(8, 8), {0, 0, 255}, 0, "depth off");
+}
+
+// Depth buffers of 16 and 24 bits, with 8 bits of stencil or of padding. Two surfaces
+// 1.5e-6 apart in depth (5 units at 1800 with the engine's near and far planes) are one
+// depth to 16 bits, so the farther one drawn last shows through; 24 bits tell them apart.
+TEST_F(D3D8Test, DepthFormatsOfSixteenAndTwentyFourBits) {
+  struct Case {
+    D3DFormat Depth;
+    bool Resolves;
+  } cases[] = {{D3DFormat::D16, false}, {D3DFormat::D24X8, true}, {D3DFormat::D24S8, true}};
+  const uint32_t red = D3DColourArgb(255, 255, 0, 0), blue = D3DColourArgb(255, 0, 0, 255);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Depth));
+    Make(16, 16, c.Depth);
+    EXPECT_EQ(Direct3DCreate8(D3DSdkVersion)
+                  ->CheckDepthStencilMatch(Window.get(), D3DFormat::X8R8G8B8, c.Depth),
+              D3DResult::Ok);
+    EXPECT_EQ(Device->Parameters().AutoDepthStencilFormat, c.Depth);
+    Device->Clear(ClearTarget | ClearZBuffer, 0, 1);
+    const float z = 0.999505f; // 1800 units away, near 1 and far 16384
+    Triangle({{-1, -1, z, red, 0, 0}, {-1, 3, z, red, 0, 0}, {3, -1, z, red, 0, 0}});
+    const float behind = z + 1.5e-6f;
+    Triangle(
+        {{-1, -1, behind, blue, 0, 0}, {-1, 3, behind, blue, 0, 0}, {3, -1, behind, blue, 0, 0}});
+    ExpectNear(At(8, 8), c.Resolves ? std::array<int, 3>{255, 0, 0} : std::array<int, 3>{0, 0, 255},
+               0, "the farther surface drawn last");
+  }
+  // A colour format is no depth format.
+  std::unique_ptr<D3DDevice> device;
+  D3DPresentParameters p;
+  p.BackBufferWidth = p.BackBufferHeight = 16, p.DeviceWindow = Window.get();
+  p.AutoDepthStencilFormat = D3DFormat::A8R8G8B8;
+  EXPECT_EQ(Direct3DCreate8(D3DSdkVersion)->CreateDevice(p, device), D3DResult::InvalidCall);
+  EXPECT_EQ(Direct3DCreate8(D3DSdkVersion)
+                ->CheckDepthStencilMatch(Window.get(), D3DFormat::X8R8G8B8, D3DFormat::A8R8G8B8),
+            D3DResult::InvalidCall);
 }
 
 TEST_F(D3D8Test, ColourKeyThroughTextureAlphaAndBlending) {

@@ -83,10 +83,23 @@ protected:
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x)
         if (x == 0 || y == 0 || x == w - 1 || y == h - 1) pixels[y * w + x] = 0;
+    WritePcx(name, w, h, pixels);
+  }
+
+  void WritePcx(const std::string& name, int32_t w, int32_t h, const std::vector<uint8_t>& pixels) {
     const std::vector<uint8_t> file = EncodePcx(w, h, pixels, TestMainPalette());
     std::ofstream(Content.Path / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));
+  }
+  // A picture file of w x h in four quarters: red, green over blue, white.
+  void WriteQuarters(const std::string& name, int32_t w, int32_t h) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        pixels[y * w + x] = y < h / 2 ? (x < w / 2 ? 1 + 5 * 36 : 1 + 5 * 6)
+                                      : (x < w / 2 ? 1 + 5 : 1 + 5 * 36 + 5 * 6 + 5);
+    WritePcx(name, w, h, pixels);
   }
 
   HeadlessHost Host;
@@ -95,6 +108,8 @@ protected:
   G3DStuff G;
   std::vector<MeshStuff*> Meshes;
 };
+
+const Rgb Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, White{255, 255, 255};
 
 void ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const char* what) {
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
@@ -110,6 +125,9 @@ TEST_F(D3DTest, StartSetsTheViewOfThisBuild) {
   EXPECT_EQ(G.ShadeTable.size(), 256u);
   EXPECT_FALSE(G.StereoKey) << "F8 does nothing in this build";
   EXPECT_FALSE(G.ScreenModeKey) << "F6 does nothing in this build";
+  // 24 bits of depth with 8 of stencil, which every driver here offers.
+  ASSERT_TRUE(D3D().Device);
+  EXPECT_EQ(D3D().Device->Parameters().AutoDepthStencilFormat, D3DFormat::D24S8);
 }
 
 // The vertical scale is 1.3167 whatever the aspect: a square 200 units wide at depth 1000
@@ -261,22 +279,168 @@ TEST_F(D3DTest, BackBufferKeepsItsFirstSize) {
   ExpectNear(At(10, 240), {0, 0, 0}, 8, "border");
 }
 
-// Full screen covers the desktop with the window and stretches the frame over all of it.
+// Full screen covers the desktop with the window and stretches the frame over all of it: a
+// frame of four coloured quarters fills the 640 x 480 client area corner to corner, its
+// quarters meeting in the middle (shown unstretched, even centred, the corners stay black).
 TEST_F(D3DTest, FullScreenStretchesOverTheWholeClientArea) {
   Start(320, 240);
+  WriteQuarters("QUARTERS.PCX", 64, 48); // 5 back-buffer pixels a texel
+  G3DLoadPicture(7, "QUARTERS.PCX", G);
   Screen->Resize(640, 480);
   G3DFullScreen(Screen.get(), G);
   EXPECT_TRUE(Screen->FullScreen);
   EXPECT_TRUE(G.FullScreen);
-  G3DClearScreen(6, G);
+  G3DClearScreen(0, G);
+  G3DDrawPicture(7, false, 0, 0, 0, 1, 1, G);
   Show();
   EXPECT_EQ(Screen->Width, 640);
   EXPECT_EQ(Screen->Height, 480);
-  ExpectNear(At(630, 470), {0, 0, 255}, 0, "corner");
+  struct Spot {
+    int32_t X, Y;
+    Rgb Want;
+  } spots[] = {{8, 8, Red},     {631, 8, Green},   {8, 471, Blue},   {631, 471, White},
+               {310, 230, Red}, {330, 230, Green}, {310, 250, Blue}, {330, 250, White},
+               {160, 120, Red}, {480, 360, White}};
+  for (const Spot& s : spots) ExpectNear(At(s.X, s.Y), s.Want, 3, "full screen");
   G3DWindowed(Screen.get(), G);
   EXPECT_FALSE(Screen->FullScreen);
   Show();
   EXPECT_EQ(Screen->Width, 320) << "windowed: the view's own rectangle";
+  ExpectNear(At(8, 8), Red, 3, "windowed");
+  ExpectNear(At(311, 231), White, 3, "windowed");
+}
+
+// A picture of a size that is no power of two (38 x 23) drawn at its own size lands on whole
+// pixels: its first and last columns and rows are its border's, the pixels beside them the
+// background's.
+TEST_F(D3DTest, APictureOfOddSizeAtItsOwnSizeKeepsItsEdges) {
+  Start();
+  std::vector<uint8_t> pixels(38 * 23, 1 + 5 * 36); // red inside
+  for (int32_t y = 0; y < 23; ++y)
+    for (int32_t x = 0; x < 38; ++x)
+      if (x == 0 || y == 0 || x == 37 || y == 22) pixels[y * 38 + x] = 1 + 5 * 6; // green border
+  WritePcx("ODD.PCX", 38, 23, pixels);
+  G3DLoadPicture(9, "ODD.PCX", G);
+  G3DClearScreen(6, G); // blue
+  G3DDrawPicture(9, false, 0, 50 / 320.0f, 40 / 240.0f, 38 / 320.0f, 23 / 240.0f, G);
+  Show();
+  struct Spot {
+    int32_t X, Y;
+    Rgb Want;
+  } spots[] = {{50, 40, Green}, {87, 40, Green}, {50, 62, Green}, {87, 62, Green},
+               {68, 40, Green}, {50, 51, Green}, {51, 41, Red},   {86, 61, Red},
+               {49, 51, Blue},  {88, 51, Blue},  {68, 39, Blue},  {68, 63, Blue}};
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(std::to_string(s.X) + "," + std::to_string(s.Y));
+    ExpectNear(At(s.X, s.Y), s.Want, 2, "odd picture");
+  }
+}
+
+// Images keep the size their file states: a 48 x 24 image of four quarters is spread over a
+// whole face, not read as the corner of a 128 x 128 one.
+TEST_F(D3DTest, ImagesOfAnySizeCoverTheirFaces) {
+  Start();
+  WriteQuarters("SMALL.PCX", 48, 24);
+  std::ofstream(Content.Path / "SMALL.LST")
+      << "Small list\r\n#images\r\n0=SMALL.PCX\r\n\r\n#textures\r\n0=0-0\r\n";
+  G3DLoadTextureList("SMALL.LST", G);
+  MeshStuff* square = nullptr;
+  G3DNewMesh(square, 3, 1);
+  Keep(square);
+  const int32_t xs[4] = {-256, 256, 256, -256}, ys[4] = {256, 256, -256, -256};
+  for (int i = 0; i < 4; ++i) square->X[i] = xs[i], square->Y[i] = ys[i], square->Z[i] = 0;
+  square->Faces[0] = {0, 1, 2, 0, 0, 0, KindTextured, 0};
+  square->Faces[1] = {2, 3, 0, 0, 1, 0, KindTextured, 0};
+  G3DClearScreen(0, G);
+  G3DSetCamera(0, 0, -900, 0, 0, 0, G);
+  G3DAddMesh(square, 0, 0, 0, 0, 0, 0, 255, 0, G);
+  G3DRenderFaces(G);
+  Show();
+  // The square covers 160 +- 45 across and 120 +- 45 down.
+  ExpectNear(At(130, 90), Red, 4, "top left");
+  ExpectNear(At(190, 90), Green, 4, "top right");
+  ExpectNear(At(130, 150), Blue, 4, "bottom left");
+  ExpectNear(At(190, 150), White, 4, "bottom right");
+}
+
+// Keyed faces leave colour 0 out at any opacity and blend the rest; an unkeyed face takes
+// no alpha from its texture, so colour 0 shows black, blended like the rest.
+TEST_F(D3DTest, KeyedFacesWithTransparency) {
+  Start();
+  MeshStuff* keyed = nullptr;
+  G3DLoadMesh("KEYQUAD.3DO", keyed); // the disc of image 3: yellow in blue, colour 0 round it
+  Keep(keyed);
+  MeshStuff* plain = nullptr;
+  G3DNewMesh(plain, keyed->LastVertex, keyed->LastFace);
+  Keep(plain);
+  std::copy(keyed->X, keyed->X + keyed->LastVertex + 1, plain->X);
+  std::copy(keyed->Y, keyed->Y + keyed->LastVertex + 1, plain->Y);
+  std::copy(keyed->Z, keyed->Z + keyed->LastVertex + 1, plain->Z);
+  for (int32_t i = 0; i <= keyed->LastFace; ++i) {
+    plain->Faces[i] = keyed->Faces[i];
+    plain->Faces[i].Kind = KindTextured;
+  }
+  struct Case {
+    const char* What;
+    MeshStuff* Mesh;
+    int32_t Transparency;
+    Rgb Centre, Corner;
+  } cases[] = {{"keyed, opaque", keyed, 0, {254, 254, 0}, Blue},
+               {"keyed, half", keyed, 50, {127, 127, 127}, Blue},
+               {"unkeyed, half", plain, 50, {127, 127, 127}, {0, 0, 127}}};
+  for (const Case& c : cases) {
+    G3DClearScreen(6, G);
+    G3DSetCamera(0, 0, -900, 0, 0, 0, G);
+    G3DAddMesh(c.Mesh, 0, 0, 0, 0, 0, 0, 255, c.Transparency, G);
+    G3DRenderFaces(G);
+    Show();
+    ExpectNear(At(160, 120), c.Centre, 3, c.What);
+    ExpectNear(At(200, 160), c.Corner, 3, c.What); // in the square, outside the disc
+  }
+}
+
+// A device made again (a lost device: a display change, a suspended laptop, a driver reset)
+// gets every image and picture back, and the picture slots name their own textures: a
+// picture loaded after the restart neither shows nor frees one loaded before it.
+TEST_F(D3DTest, ADeviceMadeAgainDrawsTheSameFrame) {
+  Start();
+  MeshStuff* quad = nullptr;
+  G3DLoadMesh("QUAD.3DO", quad);
+  Keep(quad);
+  WritePicture("RED.PCX", 8, 8, 1 + 5 * 36);
+  WritePicture("GREEN.PCX", 8, 8, 1 + 5 * 6);
+  G3DLoadPicture(3, "PIC.PCX", G);
+  G3DLoadPicture(4, "RED.PCX", G);
+  const auto frame = [&] {
+    G3DClearScreen(230, G);
+    G3DSetCamera(0, 0, -900, 0, 0, 0, G);
+    G3DAddMesh(quad, 0, 0, 0, 0, 0, 0, 255, 0, G);
+    G3DRenderFaces(G);
+    G3DDrawPicture(3, true, 0, 0, 0, 0.3f, 0.3f, G);
+    G3DDrawPicture(4, true, 0, 0.7f, 0, 0.3f, 0.3f, G);
+    Show();
+    return Screen->Rgb;
+  };
+  const std::vector<uint8_t> before = frame();
+  G3DStop(Screen.get());
+  G3DStart(320, 240, G, Screen.get());
+  G3DLoadPicture(5, "GREEN.PCX", G);
+  const std::vector<uint8_t> after = frame();
+  ASSERT_EQ(after.size(), before.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < after.size(); ++i) differ += std::abs(after[i] - before[i]) > 8;
+  EXPECT_EQ(differ, 0u);
+  ExpectNear(At(270, 36), {255, 0, 0}, 2, "the picture of slot 4");
+  G3DClearScreen(230, G);
+  G3DDrawPicture(5, true, 0, 0, 0, 1, 1, G);
+  Show();
+  ExpectNear(At(160, 120), {0, 255, 0}, 2, "the picture loaded after the restart");
+  // Loading slot 5 again frees its own texture only.
+  G3DLoadPicture(5, "GREEN.PCX", G);
+  G3DClearScreen(230, G);
+  G3DDrawPicture(4, true, 0, 0, 0, 1, 1, G);
+  Show();
+  ExpectNear(At(160, 120), {255, 0, 0}, 2, "slot 4 after slot 5 was loaded again");
 }
 
 TEST_F(D3DTest, NoContextIsFatalWithAClearMessage) {
@@ -318,7 +482,7 @@ TEST(RenderD3D, DrawsSceneFilesIntoRgbPngs) {
             0);
   std::ifstream in(log);
   const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(said.find("line 2"), std::string::npos) << said;
+  EXPECT_NE(said.find("line 2: G3D: The file NONE.3DO is missing"), std::string::npos) << said;
 }
 
 // Pointing at the view: the ray through each pixel meets the box where it was drawn.

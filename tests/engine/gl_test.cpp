@@ -168,19 +168,70 @@ TEST_F(GlEngine, TheFieldIs68DegreesWithTheViewsAspect) {
   }
 }
 
-TEST_F(GlEngine, StereoDrawsTheCameraInRedAndTheOtherEyeInGreenOrBlue) {
+// The camera's angles as a player sees them: a world point given as an offset from the
+// camera lands where its place in the camera's own axes (x right, y up, z ahead) puts it,
+// through the projection matrix the back-end leaves. Each camera-space place is worked out
+// by hand from the angles; the last case mixes all three angles.
+TEST_F(GlEngine, TheCameraTurnsPitchesAndRollsAsTheEngineSeesIt) {
+  const double r = std::sqrt(0.5);
+  struct Case {
+    const char* What;
+    int32_t Yaw, Pitch, Roll;
+    double World[3], Camera[3];
+  } cases[] = {
+      {"yaw a quarter: ahead is +x, right is -z", 8192, 0, 0, {1000, 0, -200}, {200, 0, 1000}},
+      {"yaw back a quarter: ahead is -x, right is +z",
+       -8192,
+       0,
+       0,
+       {-1000, 100, 300},
+       {300, 100, 1000}},
+      {"pitch an eighth up", 0, 4096, 0, {100, 1000, 1000}, {100, 0, 1000 / r}},
+      {"pitch an eighth down", 0, -4096, 0, {0, -500, 1000}, {0, 500 * r, 1500 * r}},
+      {"roll a quarter: +x is up, +y is left", 0, 0, 8192, {200, 100, 1000}, {-100, 200, 1000}},
+      {"roll an eighth", 0, 0, 4096, {300, 0, 1000}, {300 * r, 300 * r, 1000}},
+      {"yaw a half, roll an eighth", 16384, 0, 4096, {0, 300, -1000}, {-300 * r, 300 * r, 1000}},
+  };
+  const double scale = 1.0 / std::tan(std::atan(2.5) * M_PI / 3.1415 / 2), aspect = 80.0 / 60.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    G3DSetCamera(0, 0, 0, c.Yaw, c.Pitch, c.Roll, G);
+    GLfloat m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    double clip[4] = {};
+    for (int row = 0; row < 4; ++row)
+      for (int k = 0; k < 4; ++k) clip[row] += m[k * 4 + row] * (k < 3 ? c.World[k] / 20 : 1.0);
+    ASSERT_GT(clip[3], 0) << "in front of the camera";
+    EXPECT_NEAR(clip[0] / clip[3], scale / aspect * c.Camera[0] / c.Camera[2], 1e-3);
+    EXPECT_NEAR(clip[1] / clip[3], scale * c.Camera[1] / c.Camera[2], 1e-3);
+    // The engine's own view matrix agrees with the same hand-worked places.
+    for (int row = 0; row < 3; ++row) {
+      double v = 0;
+      for (int k = 0; k < 3; ++k) v += G.ViewMatrix[row][k] * c.World[k];
+      EXPECT_NEAR(v, c.Camera[row], 0.5) << "view matrix row " << row;
+    }
+  }
+}
+
+// Red-left glasses: the displaced eye, one gap to the camera's left, is drawn in red and the
+// camera's own eye in blue (red/blue) or green (red/green), so a near square's red image lies
+// to the right of the other one, which sits where the camera alone would draw it. Whatever
+// the order of the two colours, the channel besides red follows them.
+TEST_F(GlEngine, StereoDrawsTheLeftEyeInRedAndTheRightInBlueOrGreen) {
   const Palette colours = TestColourPalette();
   uint16_t bright = 1;
   while (colours[bright] < 120 || colours[256 + bright] < 120 || colours[512 + bright] < 120)
     ++bright;
-  MeshStuff* square = Keep(Square(400, bright, KindFlat));
+  MeshStuff* square = Keep(Square(100, bright, KindFlat));
   struct Case {
+    const char* Mode;
     uint8_t Colours[6];
-    bool Green; // the second eye's channel
-  } cases[] = {{{0, 230, 0, 255, 0, 0}, true},
-               {{255, 0, 0, 0, 255, 255}, false},
-               {{7, 1, 7, 7, 7, 7}, true}}; // only whether G1 is zero counts
+    bool Green; // the right eye's channel
+  } cases[] = {{"red/blue", {255, 0, 0, 0, 255, 255}, false},
+               {"red/green", {255, 0, 0, 0, 230, 0}, true},
+               {"red/green, green first", {0, 230, 0, 255, 0, 0}, true}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
     const uint8_t* k = c.Colours;
     G3DStereoOn(k[0], k[1], k[2], k[3], k[4], k[5], 30, G, Form.get());
     G3DClearScreen(0, G);
@@ -189,19 +240,34 @@ TEST_F(GlEngine, StereoDrawsTheCameraInRedAndTheOtherEyeInGreenOrBlue) {
     G3DRenderFaces(G);
     Show();
     G3DStereoOff(G, Form.get());
-    int redOnly = 0, otherOnly = 0, wrong = 0;
+    double redX = 0, otherX = 0;
+    int red = 0, other = 0, wrong = 0;
     for (int32_t y = 0; y < 120; ++y)
       for (int32_t x = 0; x < 160; ++x) {
         const Rgb p = At(x, y);
-        const int other = c.Green ? p.G : p.B, unused = c.Green ? p.B : p.G;
+        const int second = c.Green ? p.G : p.B, unused = c.Green ? p.B : p.G;
         if (unused > 0) ++wrong;
-        if (p.R > 0 && other == 0) ++redOnly;
-        if (p.R == 0 && other > 0) ++otherOnly;
+        if (p.R > 0) redX += x, ++red;
+        if (second > 0) otherX += x, ++other;
       }
     EXPECT_EQ(wrong, 0);
-    EXPECT_GT(redOnly, 20);
-    EXPECT_GT(otherOnly, 20);
+    ASSERT_GT(red, 100);
+    ASSERT_GT(other, 100);
+    // The camera's eye: centred. The left eye sees the square 30 units to its right, at a
+    // depth of 330: 1.4757 / (4 / 3) * 30 / 330 of half the width, 8 pixels.
+    EXPECT_NEAR(otherX / other, 79.5, 1.0);
+    EXPECT_NEAR(redX / red - otherX / other, 8.0, 2.0);
   }
+  // The clear colour: its grey in the eyes' channels, nothing in the other, which would
+  // veil the right eye's picture through red/cyan glasses.
+  G3DStereoOn(255, 0, 0, 0, 255, 255, 30, G, Form.get());
+  const uint8_t yellow = 1 + 5 * 36 + 5 * 6;
+  const Rgb colour = MainColour(yellow);
+  const int grey = static_cast<int>((colour.R + colour.G + colour.B) / 3.0);
+  G3DClearScreen(yellow, G);
+  Show();
+  ExpectNear(At(2, 2), {grey, 0, grey});
+  G3DStereoOff(G, Form.get());
   // Off again, all channels are drawn.
   G3DClearScreen(0, G);
   G3DSetCamera(0, 0, -300, 0, 0, 0, G);
@@ -286,6 +352,66 @@ TEST_F(GlEngine, ANewContextGetsTheTexturesAndPicturesAgain) {
   const Rgb face = At(120, 100), picture = At(40, 30);
   EXPECT_GT(face.R + face.G + face.B, 60);
   EXPECT_GT(picture.R + picture.G + picture.B, 60);
+}
+
+// Keyed faces leave colour 0 out and blend the rest by their opacity: the disc of image 3
+// over a grey wall, at 0 and 50 percent.
+TEST_F(GlEngine, KeyedFacesWithTransparency) {
+  MeshStuff* keyed = Keep(Square(1000, 2, KindKeyed));
+  const Rgb grey = MainColour(230), yellow{255, 255, 0};
+  for (const int32_t transparency : {0, 50}) {
+    SCOPED_TRACE(transparency);
+    G3DClearScreen(230, G);
+    G3DSetCamera(0, 0, -1400, 0, 0, 0, G);
+    G3DAddMesh(keyed, 0, 0, 0, 0, 0, 0, 255, transparency, G);
+    G3DRenderFaces(G);
+    Show();
+    const double a = 1 - transparency / 100.0, lit = 255 / 256.0;
+    ExpectNear(At(80, 60),
+               {static_cast<int>(a * lit * yellow.R + (1 - a) * grey.R),
+                static_cast<int>(a * lit * yellow.G + (1 - a) * grey.G),
+                static_cast<int>(a * lit * yellow.B + (1 - a) * grey.B)},
+               4);
+    ExpectNear(At(80 + 29, 60 + 29), grey); // in the square, outside the disc
+  }
+}
+
+// Full screen asks the display for the view's size in multiples of 4 and draws the same
+// frame; the window gets the view's own size back.
+TEST_F(GlEngine, FullScreenAsksForTheViewRoundedToFours) {
+  struct ModeSurface : SdlOffscreenSurface {
+    using SdlOffscreenSurface::SdlOffscreenSurface;
+    void SetFullScreen(bool on, int32_t w, int32_t h) override {
+      FullScreen = on, Asked = {w, h};
+      Resize(w, h);
+    }
+    std::pair<int32_t, int32_t> Asked;
+  };
+  G3DStop(Form.get());
+  auto mode = std::make_unique<ModeSurface>(162, 122);
+  ModeSurface* screen = mode.get();
+  Form = std::move(mode);
+  G3DStart(162, 122, G, Form.get());
+  G3DLoadPicture(3, "PIC.PCX", G);
+  G3DFullScreen(Form.get(), G);
+  EXPECT_TRUE(G.FullScreen);
+  EXPECT_TRUE(screen->FullScreen);
+  EXPECT_EQ(screen->Asked, std::make_pair(160, 120));
+  for (int frame = 0; frame < 2; ++frame) { // the viewport set on presenting holds next frame
+    G3DClearScreen(230, G);
+    G3DDrawPicture(3, false, 0, 0, 0, 1, 1, G);
+    G3DShowFrame(Form.get(), false, 0, 0, 160, 120, G);
+  }
+  // PIC.PCX is 32 x 16: its colour 0 frame, 2 texels wide, is 10 x 15 pixels here; its
+  // middle texel (16, 8) is colour 87 of the cube.
+  ExpectNear(At(4, 6), MainColour(230));
+  ExpectNear(At(155, 113), MainColour(230));
+  ExpectNear(At(80, 60), MainColour(87), 6);
+  ExpectNear(At(15, 60), MainColour(1 + 0 * 36 + 2 * 6 + 2), 6); // texel (3, 8)
+  G3DWindowed(Form.get(), G);
+  EXPECT_FALSE(G.FullScreen);
+  EXPECT_FALSE(screen->FullScreen);
+  EXPECT_EQ(screen->Asked, std::make_pair(162, 122));
 }
 
 // A surface without a context: every operation is safe and draws nothing.

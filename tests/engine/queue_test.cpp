@@ -1,5 +1,5 @@
-// Queueing for the OpenGL and Direct3D builds: culling, opacity, depth key, material and
-// the shade of each corner.
+// Queueing for the OpenGL and Direct3D builds: culling, opacity, depth key, material, the
+// shade of each corner and directional sprites.
 #include "engine/queue.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -7,13 +7,12 @@ using CommonQueue = EngineTest;
 
 TEST_F(CommonQueue, CullingOpacityKeyAndMaterial) {
   Start();
-  // A triangle at depth 100 facing the camera, its mirror image, a keyed face, a sprite and
-  // a face with a corner beyond the vertices.
+  // A triangle at depth 100 facing the camera, its mirror image, a keyed face and a face
+  // with a corner beyond the vertices.
   MeshStuff* mesh =
       MakeMesh({{-50, -50, 100}, {0, 50, 100}, {50, -50, 100}}, {{0, 1, 2, 9, 0, 0, KindFlat, 40},
                                                                  {2, 1, 0, 3, 1, 0, KindKeyed, 0},
                                                                  {2, 1, 0, 3, 1, 1, KindKeyed, 0},
-                                                                 {0, 0, 0, 3, 0, 0, KindSprite, 0},
                                                                  {0, 1, 5, 9, 0, 1, KindFlat, 0}});
   G3DSetCamera(0, 0, -20, 0, 0, 0, G);
   std::vector<QueuedFaceStuff> queue;
@@ -67,4 +66,58 @@ TEST_F(CommonQueue, TurnsTheMeshAndKeepsTheQueueLimit) {
   EXPECT_EQ(G.FaceCount, 10000);
   EXPECT_EQ(queue.size(), 10000u);
   G3DFreeMesh(mesh);
+}
+
+// A sprite shows the view the software build picks, as two keyed faces of a rectangle that
+// faces the camera and stays upright in the world whatever the camera's roll.
+TEST_F(CommonQueue, SpritesFaceTheCameraWithTheViewOfTheirDirection) {
+  Start();
+  MeshStuff* sprite = nullptr;
+  G3DLoadMesh("SPRITE.3DO", sprite); // 256 x 256 of texture 3: images 10..17
+  struct Case {
+    int32_t CameraYaw, X, Z, MeshYaw, Image;
+  } cases[] = {
+      {8192, 1000, 0, 0, 10},   // direction 0 degrees: view 0
+      {0, 0, 1000, 0, 12},      // 90 degrees: view 2
+      {0, 0, 1000, 8192, 10},   // the mesh turned by 90 degrees
+      {-8192, -1000, 0, 0, 14}, // 180 degrees: view 4
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.X) + " " + std::to_string(c.Z) + " " + std::to_string(c.MeshYaw));
+    G3DSetCamera(0, 0, 0, c.CameraYaw, 0, 0, G);
+    std::vector<QueuedFaceStuff> queue;
+    QueueMeshFaces(sprite, c.X, 0, c.Z, c.MeshYaw, 0, 0, 255, 30, G, queue);
+    ASSERT_EQ(queue.size(), 2u);
+    for (const QueuedFaceStuff& q : queue) {
+      EXPECT_EQ(q.Image, c.Image);
+      EXPECT_TRUE(q.Keyed);
+      EXPECT_FALSE(q.Flat);
+      EXPECT_EQ(q.Key, 1000);
+      EXPECT_NEAR(q.Opacity, 0.7f, 1e-6);
+    }
+    EXPECT_TRUE(queue[0].FirstHalf);
+    EXPECT_FALSE(queue[1].FirstHalf);
+  }
+  // Looking along +x, the camera's right is -z: the first half runs top-left, top-right,
+  // bottom-right; a rolled camera leaves the rectangle upright.
+  for (const int32_t roll : {0, 8192}) {
+    SCOPED_TRACE(roll);
+    G3DSetCamera(0, 0, 0, 8192, 0, roll, G);
+    std::vector<QueuedFaceStuff> queue;
+    QueueMeshFaces(sprite, 1000, 0, 0, 0, 0, 0, 255, 0, G, queue);
+    ASSERT_EQ(queue.size(), 2u);
+    const float want[3][3] = {{1000, 128, 128}, {1000, 128, -128}, {1000, -128, -128}};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(queue[0].X[k], want[k][0], 0.1);
+      EXPECT_NEAR(queue[0].Y[k], want[k][1], 0.1);
+      EXPECT_NEAR(queue[0].Z[k], want[k][2], 0.1);
+    }
+  }
+  // Behind the near plane nothing is queued.
+  G3DSetCamera(0, 0, 0, 0, 0, 0, G);
+  std::vector<QueuedFaceStuff> queue;
+  QueueMeshFaces(sprite, 0, 0, -10, 0, 0, 0, 255, 0, G, queue);
+  EXPECT_TRUE(queue.empty());
+  EXPECT_EQ(G.FaceCount, 0);
+  G3DFreeMesh(sprite);
 }

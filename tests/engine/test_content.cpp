@@ -288,12 +288,20 @@ void WriteTestContent(const std::string& folder) {
   quad.Quad({-256, 256, 0}, {512, 0, 0}, {0, -512, 0}, towardMinusZ, 1, KindTextured);
   flat.Quad({-256, 256, 0}, {512, 0, 0}, {0, -512, 0}, towardMinusZ, 9, KindFlat);
   keyed.Quad({-256, 256, 0}, {512, 0, 0}, {0, -512, 0}, towardMinusZ, 2, KindKeyed);
+  // A floor facing up, 2048 units on a side, and a patch facing up a few units above it.
+  Builder floor, patch;
+  const std::array<int64_t, 3> up{0, 1, 0};
+  floor.Quad({-1024, 0, -1024}, {2048, 0, 0}, {0, 0, 2048}, up, 40, KindFlat);
+  patch.Quad({-384, 5, -384}, {768, 0, 0}, {0, 0, 768}, up, 3, KindFlat);
+  Save(root + "FLOOR.3DO", floor.Encode());
+  Save(root + "PATCH.3DO", patch.Encode());
   Save(root + "QUAD.3DO", quad.Encode());
   Save(root + "FLAT.3DO", flat.Encode());
   Save(root + "KEYQUAD.3DO", keyed.Encode());
   Save(root + "TRI.3DO", EncodeMesh({-200, 0, 200}, {-150, 200, -150}, {0, 0, 0},
                                     {{0, 1, 2, 20, 0, 0, KindFlat, 0}}));
   Save(root + "SPRITE.3DO", EncodeMesh({0}, {0}, {0}, {{0, 256, 256, 3, 0, 0, KindSprite, 0}}));
+  Save(root + "WIDESPRITE.3DO", EncodeMesh({0}, {0}, {0}, {{0, 768, 192, 3, 0, 0, KindSprite, 0}}));
   for (int side = 0; side < 6; ++side) {
     const int axis = side / 2, sign = side % 2 ? 1 : -1;
     const int ua = (axis + 1) % 3, va = (axis + 2) % 3;

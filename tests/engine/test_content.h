@@ -27,8 +27,11 @@ Palette TestColourPalette();
 //   TEST.LST with images 0 (BASE), 1 (FLAT), 2 (CHECK), 3 (KEYED), 4 (BRICK), 10..17 (VIEW0..7)
 //   and textures 0=0-0, 1=2-2, 2=3-3, 3=10-17, 4=4-4, 5=2-4;
 //   meshes QUAD.3DO (textured square), FLAT.3DO (flat square, colour 9), KEYQUAD.3DO,
-//   TRI.3DO (one flat triangle, colour 20), SPRITE.3DO (one sprite of texture 3),
-//   CUBE.3DO (textured and flat faces), ROOM.3DO (a room seen from inside);
+//   TRI.3DO (one flat triangle, colour 20), SPRITE.3DO (one 256 x 256 sprite of texture 3),
+//   WIDESPRITE.3DO (the same 768 x 192),
+//   CUBE.3DO (textured and flat faces), ROOM.3DO (a room seen from inside), FLOOR.3DO (a
+//   flat floor facing up, 2048 square) and PATCH.3DO (a flat patch 768 square, 5 units above
+//   its origin);
 //   pictures PIC.PCX (32 x 16, colour 0 border) and the fonts INTERF/SMALFONT.PCX,
 //   INTERF/BIGFONT.PCX.
 void WriteTestContent(const std::string& folder);

@@ -461,8 +461,8 @@ TEST_F(ProgramTest, SettingsThatCannotBeWrittenAtQuitAreReported) {
     testing::internal::CaptureStderr();
     QuitGame();
     const std::string err = testing::internal::GetCapturedStderr();
-    const bool told = Host.Messages == std::vector<std::string>{text} &&
-                      err.find(text) != std::string::npos;
+    const bool told =
+        Host.Messages == std::vector<std::string>{text} && err.find(text) != std::string::npos;
     return told ? 0 : Host.Messages.empty() && err.empty() ? 1 : 2;
   };
   // Room for the captured stderr, not for the settings.
@@ -488,10 +488,24 @@ TEST_F(ProgramTest, SettingsThatCannotBeWrittenAtQuitAreReported) {
 TEST_F(ProgramTest, StereoAndScreenModeKeysFollowTheBuild) {
   StartProgram(0);
   Frames(60);
+  // Red-left glasses in both modes: the displaced (left) eye's picture alone, palette entry
+  // 16 x 14, is red; the camera's (right) eye's alone, entry 14, blue or green.
+  const auto eyes = [&](int right) {
+    const auto channel = [&](int index, int c) {
+      return int{GameView.MainPalette[c * 256 + index]};
+    };
+    EXPECT_GT(channel(16 * 14, 0), 100);
+    EXPECT_EQ(channel(16 * 14, 1) + channel(16 * 14, 2), 0);
+    EXPECT_EQ(channel(14, 0), 0);
+    EXPECT_GT(channel(14, right), 100);
+  };
   Press({VK_F8});
   EXPECT_EQ(StereoMode, 1);
   EXPECT_EQ(StatusText, "STEREOSCOPIC RED/BLUE MODE");
+  eyes(2);
   Press({VK_F8});
+  EXPECT_EQ(StatusText, "STEREOSCOPIC RED/GREEN MODE");
+  eyes(1);
   Press({VK_F8});
   EXPECT_EQ(StereoMode, 0);
   Press({VK_F6});
