@@ -2,6 +2,8 @@
 #include "editor/commands.h"
 
 #include "editor/editor.h"
+#include "editor/level_tools.h"
+#include "editor/plan.h"
 #include "media/keys.h"
 
 namespace {
@@ -15,6 +17,12 @@ const char HeldKeys = 0;
 // Moves of the cursor and the view: the keys and the arrow buttons.
 void Move(int key, bool control) {
   KeyAction(key, control);
+}
+
+// Page Up and Page Down are the plan's while the pointer is over it (its slice moves a
+// cell a press there), else they tilt the level view.
+void PlanOrMove(int key) {
+  if (!PlanHasPointer) Move(key, false);
 }
 
 // One record a line or two, as a table reads best.
@@ -38,9 +46,9 @@ const std::vector<EditorCommand> Commands = {
     {"MoveLeft", "Move left", "", "", {VK_LEFT, 0}, With, "I_MoveLeft", false, false,
      [] { Move(VK_LEFT, true); }},
     {"LookUp", "Top view", "", "", {VK_PRIOR, 0}, Any, "I_LookUp", false, false,
-     [] { Move(VK_PRIOR, false); }},
+     [] { PlanOrMove(VK_PRIOR); }},
     {"LookDown", "Down view", "", "", {VK_NEXT, 0}, Any, "I_LookDown", false, false,
-     [] { Move(VK_NEXT, false); }},
+     [] { PlanOrMove(VK_NEXT); }},
     {"ZoomIn", "Zoom in", "", "", {VK_ADD, 0}, Any, "I_ZoomIn", false, false,
      [] { Move(VK_ADD, false); }},
     {"ZoomOut", "Zoom out", "", "", {VK_SUBTRACT, 0}, Any, "I_ZoomOut", false, false,
@@ -119,6 +127,35 @@ const std::vector<EditorCommand> Commands = {
      true, [] { DarkerArea(); }},
     {"RiseareafromAtoB1", "Raise area", "&Raise area from A to B ...", "F9", {}, Any, "", true,
      true, [] { RaiseArea(); }},
+
+    // Tools over the level, the clipboard and the sentries.
+    {"Fill1", "Fill", "&Fill", "Ctrl+F", {}, Any, "", true, false, [] {
+       const int32_t n = FillConnected();
+       SayOnStatusLine("Filled " + std::to_string(n) + (n == 1 ? " cell." : " cells."));
+     }},
+    {"ReplaceInBox1", "Replace in the box", "Re&place in the box from A to B", "Ctrl+H", {}, Any,
+     "", true, true, ReplaceInBox},
+    {"ReplaceAll1", "Replace everywhere", "Replace in the &whole level", "Ctrl+Shift+H", {}, Any,
+     "", true, false, ReplaceEverywhere},
+    {"ResizeLevel1", "Resize the level", "Level &Size ...", "", {}, Any, "", true, false,
+     [] { AskResizeLevel(); }},
+    {"RotateClipboard1", "Rotate the clipboard", "&Rotate the clipboard", "Ctrl+R", {}, Any, "",
+     false, false, RotateClipboard},
+    {"MirrorClipboardX1", "Mirror the clipboard along X", "&Mirror the clipboard along X", "",
+     {}, Any, "", false, false, [] { MirrorClipboard(0); }},
+    {"MirrorClipboardY1", "Mirror the clipboard along Y", "Mirror the clipboard along &Y", "",
+     {}, Any, "", false, false, [] { MirrorClipboard(1); }},
+    {"MirrorClipboardZ1", "Mirror the clipboard along Z", "Mirror the clipboard along &Z", "",
+     {}, Any, "", false, false, [] { MirrorClipboard(2); }},
+    {"AddSentry1", "Add sentry", "&Add a sentry at the cursor", "", {}, Any, "", true, false,
+     [] { AddSentry(); }},
+    {"MoveSentry1", "Move sentry", "&Move the sentry at the cursor", "", {}, Any, "", true, false,
+     [] { MoveSentry(); }},
+    {"RemoveSentry1", "Remove sentry", "&Remove the sentry at the cursor", "", {}, Any, "", true,
+     false, [] { RemoveSentry(); }},
+    // A drag painting cells (BeginPaintStroke): one step named after it.
+    {"PaintStroke", "Paint", "", "", {}, Any, "", true, false, nullptr},
+    {"EraseStroke", "Erase", "", "", {}, Any, "", true, false, nullptr},
 
     // The boxes and buttons of the tool column.
     {"MusicBox", "Choose clip", "", "", {}, Any, "", true, false, nullptr},

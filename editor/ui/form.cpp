@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QInputDialog>
@@ -35,6 +36,8 @@
 #include "editor/commands.h"
 #include "editor/editor.h"
 #include "editor/pictures.h"
+#include "editor/plan.h"
+#include "editor/ui/plan_view.h"
 #include "host/qt/qt_host.h"
 #include "media/content_path.h"
 #include "media/frame_clock.h"
@@ -171,6 +174,13 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
     w->hide(); // the loading screen covers the whole client area
   }
 
+  auto* dock = new QDockWidget("Plan", this);
+  dock->setObjectName("PlanDock");
+  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  PlanArea = new PlanView(dock);
+  dock->setWidget(PlanArea);
+  addDockWidget(Qt::LeftDockWidgetArea, dock);
+
   AnimateLevel = EditorSettings().value("AnimateLevel", true).toBool();
   BuildMenu();
   BuildToolColumn();
@@ -178,7 +188,7 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
   statusBar()->setObjectName("StatusLine");
   statusBar()->setSizeGripEnabled(false);
   const int menuHeight = menuBar()->sizeHint().height();
-  resize(640, 445 + menuHeight + statusBar()->sizeHint().height());
+  resize(640 + dock->sizeHint().width(), 445 + menuHeight + statusBar()->sizeHint().height());
   if (QScreen* screen = QApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
@@ -190,7 +200,13 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
   Host.TakesKeys = [this] { return EditorHasFocus(); };
   // A held key is one press: its repeats take no further snapshot, so a trail painted
   // with one press of Space is one step of the history.
-  Host.KeyPressed = [](int key, bool repeat) {
+  Host.KeyPressed = [this](int key, bool repeat) {
+    // Over the plan, Page Up and Page Down step its slice once a press and once a repeat.
+    if (Activated && PlanHasPointer && (key == VK_PRIOR || key == VK_NEXT)) {
+      StepPlanSlice(key == VK_PRIOR ? 1 : -1);
+      PlanArea->Refresh();
+      return;
+    }
     if (Activated && !repeat) EditorKeyDown(key);
   };
   Host.MouseMoved = [](int x, int y) { MouseX = x, MouseY = y; };
@@ -232,6 +248,12 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
     r = static_cast<uint8_t>(c.red()), g = static_cast<uint8_t>(c.green());
     b = static_cast<uint8_t>(c.blue());
     return true;
+  };
+  PromptOps.Confirm = [this](const std::string& title, const std::string& text) {
+    return Modal([&] {
+             return QMessageBox::question(this, QString::fromStdString(title),
+                                          QString::fromStdString(text));
+           }) == QMessageBox::Yes;
   };
   AskUnsaved = [this](const QString& what) {
     const auto answer = Modal([&] {
@@ -329,6 +351,9 @@ void TScreenForm::BuildMenu() {
   item(edit, "Copy1");
   item(edit, "Cut1");
   item(edit, "Paste1");
+  for (const char* name :
+       {"RotateClipboard1", "MirrorClipboardX1", "MirrorClipboardY1", "MirrorClipboardZ1"})
+    item(edit, name);
   edit->addSeparator()->setObjectName("N1");
   item(edit, "Undo1", [this] { Undo1Click(); });
   item(edit, "Redo1", [this] {
@@ -343,6 +368,7 @@ void TScreenForm::BuildMenu() {
   SkyMenu = menu(options, "Sky", "SkyMenu");
   connect(SkyMenu, &QMenu::triggered, this, [this](QAction* a) { SkyItemClick(a); });
   item(options, "FogColor1");
+  item(options, "ResizeLevel1");
   QMenu* editor = menu(options, "&Editor", "Editeur1");
   QMenu* texture = menu(editor, "&Texturing", "Texture");
   item(texture, "On1", [this] { On1Click(); });
@@ -386,6 +412,10 @@ void TScreenForm::BuildMenu() {
   item(go, "Coordinates1");
   item(tools, "DarkerareafromAtoB1");
   item(tools, "RiseareafromAtoB1");
+  tools->addSeparator();
+  for (const char* name : {"Fill1", "ReplaceInBox1", "ReplaceAll1"}) item(tools, name);
+  QMenu* sentries = menu(tools, "S&entries", "Sentries1");
+  for (const char* name : {"AddSentry1", "MoveSentry1", "RemoveSentry1"}) item(sentries, name);
 }
 
 void TScreenForm::BuildToolColumn() {
@@ -559,6 +589,7 @@ void TScreenForm::MainLoop() {
 
 void TScreenForm::Paint() {
   EditorFrame();
+  PlanArea->Refresh();
   UpdateMenuStates();
   if (Lists.Generation != ListsShown) FillLists();
   if (ObjectCombo->currentIndex() != Lists.ObjectItem && !ObjectCombo->view()->isVisible())
