@@ -3,7 +3,6 @@
 
 #include "editor/editor.h"
 #include "editor/level_tools.h"
-#include "editor/plan.h"
 #include "media/keys.h"
 
 namespace {
@@ -17,12 +16,6 @@ const char HeldKeys = 0;
 // Moves of the cursor and the view: the keys and the arrow buttons.
 void Move(int key, bool control) {
   KeyAction(key, control);
-}
-
-// Page Up and Page Down are the plan's while the pointer is over it (its slice moves a
-// cell a press there), else they tilt the level view.
-void PlanOrMove(int key) {
-  if (!PlanHasPointer) Move(key, false);
 }
 
 // One record a line or two, as a table reads best.
@@ -46,9 +39,9 @@ const std::vector<EditorCommand> Commands = {
     {"MoveLeft", "Move left", "", "", {VK_LEFT, 0}, With, "I_MoveLeft", false, false,
      [] { Move(VK_LEFT, true); }},
     {"LookUp", "Top view", "", "", {VK_PRIOR, 0}, Any, "I_LookUp", false, false,
-     [] { PlanOrMove(VK_PRIOR); }},
+     [] { Move(VK_PRIOR, false); }},
     {"LookDown", "Down view", "", "", {VK_NEXT, 0}, Any, "I_LookDown", false, false,
-     [] { PlanOrMove(VK_NEXT); }},
+     [] { Move(VK_NEXT, false); }},
     {"ZoomIn", "Zoom in", "", "", {VK_ADD, 0}, Any, "I_ZoomIn", false, false,
      [] { Move(VK_ADD, false); }},
     {"ZoomOut", "Zoom out", "", "", {VK_SUBTRACT, 0}, Any, "I_ZoomOut", false, false,

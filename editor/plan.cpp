@@ -8,8 +8,6 @@
 #include "editor/level_tools.h"
 #include "world/sentries.h"
 
-bool PlanHasPointer = false;
-
 namespace {
 
 const std::vector<PlanLegendEntry> Legend = {

@@ -44,9 +44,6 @@ uint32_t PlanColour(PlanKind kind);
 PlanKind PlanKindOf(uint16_t object);
 PlanKind PlanKindOfBloc(const BlocStuff& b);
 
-// The pointer is over the plan: Page Up and Page Down change its slice, not the view's pitch.
-extern bool PlanHasPointer;
-
 // The slice shown: the target cell's height.
 int32_t PlanSlice();
 // Moves the cursor (and so the slice) up or down by cells, kept on the grid.

@@ -36,7 +36,6 @@
 #include "editor/commands.h"
 #include "editor/editor.h"
 #include "editor/pictures.h"
-#include "editor/plan.h"
 #include "editor/ui/plan_view.h"
 #include "host/qt/qt_host.h"
 #include "media/content_path.h"
@@ -200,13 +199,7 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
   Host.TakesKeys = [this] { return EditorHasFocus(); };
   // A held key is one press: its repeats take no further snapshot, so a trail painted
   // with one press of Space is one step of the history.
-  Host.KeyPressed = [this](int key, bool repeat) {
-    // Over the plan, Page Up and Page Down step its slice once a press and once a repeat.
-    if (Activated && PlanHasPointer && (key == VK_PRIOR || key == VK_NEXT)) {
-      StepPlanSlice(key == VK_PRIOR ? 1 : -1);
-      PlanArea->Refresh();
-      return;
-    }
+  Host.KeyPressed = [](int key, bool repeat) {
     if (Activated && !repeat) EditorKeyDown(key);
   };
   Host.MouseMoved = [](int x, int y) { MouseX = x, MouseY = y; };

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -16,8 +17,8 @@
 namespace {
 
 constexpr int HeaderHeight = 16;
-constexpr int LegendRow = 13;
-constexpr int LegendColumn = 92;
+constexpr int LegendRow = 12;
+constexpr int LegendColumn = 84;
 
 QColor Rgb(uint32_t c) {
   return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
@@ -42,16 +43,6 @@ const MarkLook& LookOf(PlanMarkKind kind) {
   return MarkLooks[0];
 }
 
-// The kinds a slice shows, Empty first: the legend names only what is there.
-std::vector<PlanKind> KindsIn(const std::vector<uint32_t>& pixels) {
-  std::vector<PlanKind> kinds = {PlanKind::Empty};
-  for (const PlanLegendEntry& e : PlanLegend())
-    if (e.Kind != PlanKind::Empty &&
-        std::find(pixels.begin(), pixels.end(), e.Colour) != pixels.end())
-      kinds.push_back(e.Kind);
-  return kinds;
-}
-
 } // namespace
 
 PlanView::PlanView(QWidget* parent) : QWidget(parent) {
@@ -59,9 +50,29 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setMinimumSize(160, 200);
+  setMinimumSize(176, 240);
   setToolTip("Plan: click moves the cursor, drag paints, Ctrl+drag empties; Page Up/Down or "
              "the wheel over it change the height shown");
+  // Shortcuts take the keys before the editor's key table sees them, and only while enabled.
+  for (const auto& [key, step] : {std::pair{Qt::Key_PageUp, 1}, std::pair{Qt::Key_PageDown, -1}}) {
+    auto* s = new QShortcut(QKeySequence(key), this);
+    s->setContext(Qt::WindowShortcut);
+    s->setEnabled(false);
+    connect(s, &QShortcut::activated, this, [this, step] {
+      if (!Activated) return;
+      StepPlanSlice(step);
+      Refresh();
+    });
+    SliceKeys.push_back(s);
+  }
+}
+
+QSize PlanView::sizeHint() const {
+  return QSize(264, 460);
+}
+
+void PlanView::StepKeys(bool on) {
+  for (QShortcut* s : SliceKeys) s->setEnabled(on);
 }
 
 void PlanView::Refresh() {
@@ -94,7 +105,7 @@ void PlanView::Refresh() {
 
 int PlanView::LegendHeight() const {
   const int columns = std::max(1, width() / LegendColumn);
-  const int entries = int(KindsIn(Pixels).size()) + int(std::size(MarkLooks));
+  const int entries = int(PlanLegend().size() + std::size(MarkLooks));
   return (entries + columns - 1) / columns * LegendRow + 6;
 }
 
@@ -122,7 +133,7 @@ void PlanView::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), QColor(40, 40, 44));
   PlaceMap();
   QFont f = font();
-  f.setPixelSize(11);
+  f.setPixelSize(10);
   p.setFont(f);
   p.setPen(QColor(220, 220, 200));
   p.drawText(QRect(4, 0, width() - 8, HeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
@@ -211,9 +222,9 @@ void PlanView::DrawLegend(QPainter& p, int top) {
     p.drawText(QRect(x + 14, y, LegendColumn - 16, LegendRow), Qt::AlignVCenter, name);
     ++i;
   };
-  for (PlanKind k : KindsIn(Pixels))
-    entry(PlanLegend()[size_t(k)].Name, [&](QRect r) {
-      p.fillRect(r, Rgb(PlanColour(k)));
+  for (const PlanLegendEntry& k : PlanLegend())
+    entry(k.Name, [&](QRect r) {
+      p.fillRect(r, Rgb(k.Colour));
       p.setPen(QColor(90, 90, 90));
       p.drawRect(r);
     });
@@ -269,9 +280,9 @@ void PlanView::wheelEvent(QWheelEvent* e) {
 }
 
 void PlanView::enterEvent(QEnterEvent*) {
-  PlanHasPointer = true;
+  StepKeys(true);
 }
 
 void PlanView::leaveEvent(QEvent*) {
-  PlanHasPointer = false;
+  StepKeys(false);
 }

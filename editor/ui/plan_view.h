@@ -19,6 +19,7 @@ public:
   bool CellAt(QPoint p, int32_t& x, int32_t& z) const;
   // The rectangle of a cell in the widget.
   QRectF CellRect(int32_t x, int32_t z) const;
+  QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent*) override;
@@ -35,12 +36,16 @@ private:
   int LegendHeight() const;
   void DrawLegend(class QPainter& p, int top);
   void DrawMark(class QPainter& p, const PlanMark& m);
+  // Page Up and Page Down step the slice while the pointer is over the plan; elsewhere they
+  // are the level view's keys.
+  void StepKeys(bool on);
 
   std::vector<uint32_t> Pixels;
   std::vector<PlanMark> Marks;
   int32_t SizeX = 0, SizeZ = 0, SizeY = 0, Slice = -1;
   int32_t HeldSentryShown = 0;
   QImage Map;
+  std::vector<class QShortcut*> SliceKeys;
   QPointF Origin;
   double Side = 1;
 };
