@@ -22,6 +22,9 @@ namespace {
 // The owner of a stroke's step: the stroke adds to it while it is the step in progress.
 const char StrokeOwner = 0;
 bool StrokeOpen = false, StrokeErases = false;
+// Where the sentry picked up was: a hold that no longer names a sentry there (an undo, another
+// level) is let go.
+int32_t HeldCell[3] = {};
 
 const EditorCommand& StrokeCommand() {
   return *FindCommand(StrokeErases ? "EraseStroke" : "PaintStroke");
@@ -517,8 +520,14 @@ bool RemoveSentry() {
 
 bool MoveSentry() {
   if (HeldSentry > ActiveSentries()) HeldSentry = 0;
+  if (HeldSentry) {
+    const SentryStuff& s = Level.Sentries[HeldSentry];
+    if (CellOf(s.X) != HeldCell[0] || CellOf(s.Y) != HeldCell[1] || CellOf(s.Z) != HeldCell[2])
+      HeldSentry = 0;
+  }
   if (!HeldSentry) {
     HeldSentry = SentryAtCursor();
+    TargetCell(HeldCell);
     SayOnStatusLine(HeldSentry ? "Sentry " + std::to_string(HeldSentry) +
                                      " picked up: put the cursor where it goes and move it again."
                                : "Move sentry: no sentry is in the cursor's cell.");

@@ -392,6 +392,17 @@ TEST_F(LevelToolsTest, SentriesAreAddedMovedAndRemovedAsSteps) {
   EXPECT_FALSE(MoveSentry());
   EXPECT_EQ(HeldSentry, 0);
 
+  // A hold whose sentry is no longer there (another level opened, an undo) is let go: the
+  // next use picks up again instead of moving some other sentry.
+  PlaceCursor(20, 3, 30);
+  MoveSentry();
+  ASSERT_EQ(HeldSentry, 1);
+  Level.Sentries[1].X += 5 * 512;
+  PlaceCursor(40, 3, 30);
+  EXPECT_FALSE(MoveSentry());
+  EXPECT_EQ(HeldSentry, 0);
+  Level.Sentries[1].X -= 5 * 512;
+
   UndoEdit(); // the removal
   EXPECT_EQ(Level.SentryCount, 2);
   EXPECT_EQ(Lists.Sentries.size(), 2u);
