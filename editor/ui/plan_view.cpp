@@ -19,6 +19,9 @@ namespace {
 constexpr int HeaderHeight = 16;
 constexpr int LegendRow = 12;
 constexpr int LegendColumn = 84;
+// Zoomed in, a cell grows to this many pixels at most: enough to aim at, with its neighbours
+// still in sight.
+constexpr double LargestCell = 40;
 
 QColor Rgb(uint32_t c) {
   return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
@@ -52,7 +55,7 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(176, 240);
   setToolTip("Plan: click moves the cursor, drag paints, Ctrl+drag empties; Page Up/Down or "
-             "the wheel over it change the height shown");
+             "the wheel over it change the height shown, Ctrl+wheel zooms");
   // Shortcuts take the keys before the editor's key table sees them, and only while enabled.
   for (const auto& [key, step] : {std::pair{Qt::Key_PageUp, 1}, std::pair{Qt::Key_PageDown, -1}}) {
     auto* s = new QShortcut(QKeySequence(key), this);
@@ -109,12 +112,44 @@ int PlanView::LegendHeight() const {
   return (entries + columns - 1) / columns * LegendRow + 6;
 }
 
+int PlanView::MostZoom(double fit) {
+  int zoom = 1;
+  while (zoom < 64 && fit * zoom * 2 <= LargestCell) zoom *= 2;
+  return zoom;
+}
+
+QRectF PlanView::MapArea() const {
+  return QRectF(4, HeaderHeight, width() - 8, height() - HeaderHeight - LegendHeight() - 4);
+}
+
 void PlanView::PlaceMap() {
-  const int w = width() - 8, h = height() - HeaderHeight - LegendHeight() - 4;
-  Side =
-      SizeX > 0 && SizeZ > 0 ? std::max(0.25, std::min(double(w) / SizeX, double(h) / SizeZ)) : 1.0;
-  Origin =
-      QPointF(4 + (w - Side * SizeX) / 2, HeaderHeight + std::max(0.0, (h - Side * SizeZ) / 2));
+  const QRectF area = MapArea();
+  if (SizeX <= 0 || SizeZ <= 0) return;
+  const double fit = std::min(area.width() / SizeX, area.height() / SizeZ);
+  Zoom = std::min(Zoom, MostZoom(fit));
+  Side = std::max(0.25, fit * Zoom);
+  // Zoomed in, the map scrolls to keep the cursor's cell in sight, a cell from the edge; it
+  // moves no more than that, so a drag's cells stay under the pointer.
+  const double seen[2] = {area.width() / Side, area.height() / Side};
+  int32_t t[3];
+  TargetCell(t);
+  const double cursor[2] = {t[0] + 0.5, SizeZ - 1 - t[2] + 0.5};
+  const int32_t size[2] = {SizeX, SizeZ};
+  double centre[2] = {Centre.x(), Centre.y()};
+  if (Recentre) centre[0] = cursor[0], centre[1] = cursor[1];
+  Recentre = false;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (seen[axis] >= size[axis]) {
+      centre[axis] = size[axis] / 2.0;
+      continue;
+    }
+    const double margin = std::min(1.5, seen[axis] / 2);
+    centre[axis] = std::clamp(centre[axis], cursor[axis] - seen[axis] / 2 + margin,
+                              cursor[axis] + seen[axis] / 2 - margin);
+    centre[axis] = std::clamp(centre[axis], seen[axis] / 2, size[axis] - seen[axis] / 2);
+  }
+  Centre = QPointF(centre[0], centre[1]);
+  Origin = area.center() - Centre * Side;
 }
 
 QRectF PlanView::CellRect(int32_t x, int32_t z) const {
@@ -125,7 +160,7 @@ bool PlanView::CellAt(QPoint p, int32_t& x, int32_t& z) const {
   x = int32_t(std::floor((p.x() - Origin.x()) / Side));
   const int32_t row = int32_t(std::floor((p.y() - Origin.y()) / Side));
   z = SizeZ - 1 - row;
-  return x >= 0 && x < SizeX && row >= 0 && row < SizeZ;
+  return MapArea().contains(p) && x >= 0 && x < SizeX && row >= 0 && row < SizeZ;
 }
 
 void PlanView::paintEvent(QPaintEvent*) {
@@ -136,10 +171,13 @@ void PlanView::paintEvent(QPaintEvent*) {
   f.setPixelSize(10);
   p.setFont(f);
   p.setPen(QColor(220, 220, 200));
+  const QString zoom = Zoom > 1 ? QString("   zoom %1x").arg(Zoom) : QString();
   p.drawText(QRect(4, 0, width() - 8, HeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
-             QString("Plan at Y %1 of %2").arg(Slice).arg(SizeY));
+             QString("Plan at Y %1 of %2").arg(Slice).arg(SizeY) + zoom);
   if (SizeX <= 0 || SizeZ <= 0) return;
   const QRectF map(Origin, QSizeF(Side * SizeX, Side * SizeZ));
+  p.save();
+  p.setClipRect(MapArea());
   p.drawImage(map, Map);
   if (Side >= 6) {
     p.setPen(QColor(0, 0, 0, 70));
@@ -154,14 +192,16 @@ void PlanView::paintEvent(QPaintEvent*) {
   p.drawRect(map.adjusted(-1, -1, 0, 0));
   p.setRenderHint(QPainter::Antialiasing);
   for (const PlanMark& m : Marks) DrawMark(p, m);
-  p.setRenderHint(QPainter::Antialiasing, false);
+  p.restore();
   DrawLegend(p, height() - LegendHeight());
 }
 
 void PlanView::DrawMark(QPainter& p, const PlanMark& m) {
   const QRectF cell = CellRect(m.X, m.Z);
-  // Marks stay visible on large levels, where a cell is a pixel or two.
-  const double s = std::max(Side, 7.0);
+  // Marks stay visible on large levels, where a cell is a pixel or two, and leave the cell's
+  // colour in sight when a cell is large; the cursor frames its whole cell.
+  const double s =
+      m.Kind == PlanMarkKind::Cursor ? std::max(Side, 7.0) : std::clamp(Side * 0.6, 7.0, 14.0);
   const QRectF r(cell.center() - QPointF(s / 2, s / 2), QSizeF(s, s));
   QColor c = Rgb(LookOf(m.Kind).Colour);
   if (m.Kind == PlanMarkKind::Sentry && m.Number == HeldSentry) c = QColor(255, 255, 0);
@@ -274,7 +314,13 @@ void PlanView::mouseReleaseEvent(QMouseEvent* e) {
 void PlanView::wheelEvent(QWheelEvent* e) {
   if (!Activated) return;
   const int notches = e->angleDelta().y() / 120;
-  if (notches) StepPlanSlice(notches);
+  if (e->modifiers() & Qt::ControlModifier) {
+    const int shift = std::min(std::abs(notches), 6);
+    Zoom = std::clamp(notches > 0 ? Zoom << shift : Zoom >> shift, 1, 64);
+    Recentre = true;
+  } else if (notches)
+    StepPlanSlice(notches);
+  update();
   Refresh();
   e->accept();
 }

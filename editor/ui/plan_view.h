@@ -34,6 +34,10 @@ private:
   // Where the map goes: its top left corner and the side of a cell, in pixels.
   void PlaceMap();
   int LegendHeight() const;
+  // The part of the widget the map is drawn in.
+  QRectF MapArea() const;
+  // The most zoom that keeps a cell of fit pixels at the whole level's size below its largest.
+  static int MostZoom(double fit);
   void DrawLegend(class QPainter& p, int top);
   void DrawMark(class QPainter& p, const PlanMark& m);
   // Page Up and Page Down step the slice while the pointer is over the plan; elsewhere they
@@ -48,4 +52,7 @@ private:
   std::vector<class QShortcut*> SliceKeys;
   QPointF Origin;
   double Side = 1;
+  int Zoom = 1;          // times the size that fits the whole level
+  QPointF Centre;        // the map's point at the middle of its area, in cells from its top left
+  bool Recentre = false; // a new zoom puts the cursor in the middle
 };
