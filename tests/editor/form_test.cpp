@@ -341,6 +341,34 @@ TEST_F(FORM_TEST, ThePlanShowsTheSliceAndTheMousePaintsOnIt) {
   EXPECT_NE(ViewPitchTarget, pitch);
 }
 
+// Options > Level Size: the size typed into an input box; what falls outside is listed in a
+// question, and No keeps the level whole.
+TEST_F(FORM_TEST, ResizingTheLevelAsksBeforeDroppingAnything) {
+  Start();
+  QString listed;
+  auto answer = [&](QMessageBox::StandardButton button) {
+    return [&listed, button](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      listed = box->text();
+      box->button(button)->click();
+    };
+  };
+  AnswerDialogs({Type("20 5 30"), answer(QMessageBox::No)});
+  Form->Item("ResizeLevel1")->trigger();
+  ASSERT_TRUE(AllAnswered());
+  EXPECT_NE(listed.indexOf("filled cells are cut off"), -1) << listed.toStdString();
+  EXPECT_EQ(Level.SizeX, 100);
+  AnswerDialogs({Type("20 5 30"), answer(QMessageBox::Yes)});
+  Form->Item("ResizeLevel1")->trigger();
+  ASSERT_TRUE(AllAnswered());
+  EXPECT_EQ(Level.SizeX, 20);
+  EXPECT_EQ(Level.SizeZ, 30);
+  QTest::qWait(50);
+  EXPECT_EQ(Form->Item("Undo1")->text(), "&Undo Resize the level");
+  EXPECT_EQ(Label("XPosLabel").right(4), "/ 20");
+}
+
 TEST_F(FORM_TEST, ResizingKeepsTheHeightAndAViewWidthOfFours) {
   Start();
   Form->resize(703, 200);
