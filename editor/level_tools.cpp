@@ -535,13 +535,18 @@ bool MoveSentry() {
   }
   int32_t t[3];
   TargetCell(t);
-  SentryStuff& s = Level.Sentries[HeldSentry];
-  PlaceSentryAt(s, t);
-  s.GoalX = s.X, s.GoalY = s.Y, s.GoalZ = s.Z;
+  PutSentryAt(HeldSentry, t);
   SayOnStatusLine("Sentry " + std::to_string(HeldSentry) + " moved to " + At(t[0], t[1], t[2]) +
                   ".");
   HeldSentry = 0;
   return true;
+}
+
+void PutSentryAt(int32_t i, const int32_t c[3]) {
+  if (i < 1 || i > ActiveSentries()) return;
+  SentryStuff& s = Level.Sentries[i];
+  PlaceSentryAt(s, c);
+  s.GoalX = s.X, s.GoalY = s.Y, s.GoalZ = s.Z;
 }
 
 void CheckSentries(std::vector<std::string>& problems) {

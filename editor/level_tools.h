@@ -78,6 +78,8 @@ bool RemoveSentry();
 // The first use picks up the sentry at the target cell, the next puts it at the target
 // cell (one step). False when neither happened.
 bool MoveSentry();
+// Sentry i (1..count) onto the centre of cell c, keeping its heading.
+void PutSentryAt(int32_t i, const int32_t c[3]);
 // The sentry picked up by MoveSentry, 0 when none.
 extern int32_t HeldSentry;
 // The level checks' lines about sentries off the grid or inside a solid cell.

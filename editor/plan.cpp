@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "editor/level_tools.h"
 #include "world/sentries.h"
@@ -26,6 +27,7 @@ const std::vector<PlanLegendEntry> Legend = {
 struct PlanDragState {
   bool Down = false, Painting = false, Erase = false;
   int32_t X = 0, Z = 0;
+  int32_t Sentry = 0; // a drag that began on a sentry carries it
 } Drag;
 
 bool OnGrid(int32_t x, int32_t y, int32_t z) {
@@ -144,6 +146,7 @@ void PlanPress(int32_t x, int32_t z, bool erase) {
   if (Drag.Painting) EndPaintStroke();
   Drag = {true, erase, erase, x, z};
   MoveCursorTo(x, z);
+  if (!erase) Drag.Sentry = SentryAtCursor();
   if (erase) {
     BeginPaintStroke(true);
     PaintStrokeCell(x, PlanSlice(), z);
@@ -153,6 +156,11 @@ void PlanPress(int32_t x, int32_t z, bool erase) {
 void PlanDrag(int32_t x, int32_t z) {
   if (!Drag.Down || (x == Drag.X && z == Drag.Z)) return;
   const int32_t y = PlanSlice();
+  if (Drag.Sentry) {
+    Drag.X = x, Drag.Z = z;
+    if (OnGrid(x, y, z)) MoveCursorTo(x, z);
+    return;
+  }
   if (!Drag.Painting) {
     // Leaving the pressed cell makes the press a drag: it paints from that cell on.
     Drag.Painting = true;
@@ -166,5 +174,14 @@ void PlanDrag(int32_t x, int32_t z) {
 
 void PlanRelease() {
   if (Drag.Painting) EndPaintStroke();
+  if (Drag.Sentry) {
+    // Dropped where the drag ended (the cursor, kept on the grid): one step.
+    int32_t t[3];
+    TargetCell(t);
+    const int32_t i = Drag.Sentry;
+    const SentryStuff& s = Level.Sentries[i];
+    if (CellOf(s.X) != t[0] || CellOf(s.Z) != t[2])
+      RunCommand(*FindCommand("MoveSentry1"), [&] { PutSentryAt(i, t); });
+  }
   Drag = PlanDragState{};
 }

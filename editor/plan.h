@@ -65,7 +65,8 @@ std::vector<PlanMark> PlanMarks(int32_t y);
 
 // The mouse on the plan, in cells of the slice. A press moves the cursor to the cell; a drag
 // from it paints CurrentObject onto every cell it passes, one undo step. erase (Ctrl held)
-// empties the cells instead, from the first cell pressed on.
+// empties the cells instead, from the first cell pressed on. A drag that begins on a sentry
+// moves the sentry to where it ends, one step.
 void PlanPress(int32_t x, int32_t z, bool erase);
 void PlanDrag(int32_t x, int32_t z);
 void PlanRelease();

@@ -54,7 +54,8 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(176, 240);
-  setToolTip("Plan: click moves the cursor, drag paints, Ctrl+drag empties; Page Up/Down or "
+  setToolTip("Plan: click moves the cursor, drag paints, Ctrl+drag empties, a drag from a "
+             "sentry moves it; Page Up/Down or "
              "the wheel over it change the height shown, Ctrl+wheel zooms");
   // Shortcuts take the keys before the editor's key table sees them, and only while enabled.
   for (const auto& [key, step] : {std::pair{Qt::Key_PageUp, 1}, std::pair{Qt::Key_PageDown, -1}}) {

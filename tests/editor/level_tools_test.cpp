@@ -403,6 +403,20 @@ TEST_F(LevelToolsTest, SentriesAreAddedMovedAndRemovedAsSteps) {
   EXPECT_EQ(HeldSentry, 0);
   Level.Sentries[1].X -= 5 * 512;
 
+  // On the plan, a drag that begins on a sentry carries it, and paints nothing.
+  const std::vector<uint16_t> cells = Level.Cells;
+  PlaceCursor(20, 3, 30);
+  PlanPress(20, 30, false);
+  PlanDrag(22, 31);
+  PlanDrag(24, 33);
+  PlanRelease();
+  EXPECT_EQ(CellOf(Level.Sentries[1].X), 24);
+  EXPECT_EQ(CellOf(Level.Sentries[1].Z), 33);
+  EXPECT_EQ(Level.Cells, cells);
+  EXPECT_EQ(UndoName(), "Move sentry");
+  UndoEdit();
+  EXPECT_EQ(CellOf(Level.Sentries[1].X), 20);
+
   UndoEdit(); // the removal
   EXPECT_EQ(Level.SentryCount, 2);
   EXPECT_EQ(Lists.Sentries.size(), 2u);
