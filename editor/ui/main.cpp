@@ -3,9 +3,9 @@
 // all given by editor/ui/CMakeLists.txt.
 #include <QApplication>
 
+#include <SDL.h>
 #include <cstdio>
 #include <filesystem>
-#include <SDL.h>
 #include <string>
 
 #include "content/settings.h"
