@@ -3,7 +3,6 @@
 #include "editor/level_tools.h"
 
 #include <algorithm>
-#include <climits>
 #include <new>
 #include <sstream>
 
@@ -88,10 +87,18 @@ void BeginPaintStroke(bool erase) {
 bool PaintStrokeCell(int32_t x, int32_t y, int32_t z) {
   if (!StrokeOpen || !OnGrid(x, y, z)) return false;
   const int32_t k[3] = {x, y, z};
-  const bool changes = StrokeErases
-                           ? GetCell(Level, x, y, z) != 0 || GetLight(Level, x, y, z) != 128
-                           : GetCell(Level, x, y, z) != CurrentObject;
-  if (!changes && !StrokeErases) return true;
+  auto markerHere = [&] {
+    for (const ClipSpotStuff& s : Level.ClipSpots)
+      if (s.X == x && s.Y == y && s.Z == z) return true;
+    for (const EventStuff& e : Level.Events)
+      if (e.X == x && e.Y == y && e.Z == z) return true;
+    return false;
+  };
+  // A cell the stroke leaves as it is takes no look at the whole level for the step.
+  const bool changes =
+      StrokeErases ? GetCell(Level, x, y, z) != 0 || GetLight(Level, x, y, z) != 128 || markerHere()
+                   : GetCell(Level, x, y, z) != CurrentObject;
+  if (!changes) return true;
   // Another edit ended the stroke's step: what follows is a step of its own.
   if (!EditOpenFor(&StrokeOwner)) BeginEdit(StrokeCommand().Name, &StrokeOwner);
   if (StrokeErases)
@@ -184,8 +191,11 @@ std::optional<LevelResize> ParseLevelResize(const std::string& text) {
   while (in >> n) v.push_back(n);
   if (!in.eof() || (v.size() != 3 && v.size() != 6)) return std::nullopt;
   LevelResize r;
+  // An offset beyond a few grids' sides only empties the level; bounded, it shifts positions
+  // in world units without overflow.
+  constexpr long long most = 4LL * MaxGridSide;
   for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] < INT32_MIN / 2 || v[i] > INT32_MAX / 2) return std::nullopt;
+    if (v[i] < -most || v[i] > most) return std::nullopt;
     (i < 3 ? r.Size[i] : r.Offset[i - 3]) = static_cast<int32_t>(v[i]);
   }
   return r;

@@ -272,7 +272,8 @@ TEST_F(LevelToolsTest, ResizeListsWhatFallsOutsideBeforeDroppingIt) {
   EXPECT_EQ(Level.SentryCount, 2);
   EXPECT_EQ(Level.Events[0].X, 30);
 
-  for (const char* bad : {"20 3", "20 3 20 1", "a b c", "20 3 20 0 0 0 0"})
+  for (const char* bad :
+       {"20 3", "20 3 20 1", "a b c", "20 3 20 0 0 0 0", "20 3 20 0 0 9999999999"})
     EXPECT_FALSE(ParseLevelResize(bad)) << bad;
   Answers = {"0 5 5"}; // refused sizes change nothing
   EXPECT_FALSE(AskResizeLevel());
