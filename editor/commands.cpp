@@ -2,6 +2,7 @@
 #include "editor/commands.h"
 
 #include "editor/editor.h"
+#include "editor/level_tools.h"
 #include "editor/mouse.h"
 #include "media/keys.h"
 
@@ -122,13 +123,41 @@ const std::vector<EditorCommand> Commands = {
     {"RiseareafromAtoB1", "Raise area", "&Raise area from A to B ...", "F9", {}, Any, "", true,
      true, [] { RaiseArea(); }},
 
+    // Tools over the level, the clipboard and the sentries.
+    {"Fill1", "Fill", "&Fill", "Ctrl+F", {}, Any, "", true, false, [] {
+       const int32_t n = FillConnected();
+       SayOnStatusLine("Filled " + std::to_string(n) + (n == 1 ? " cell." : " cells."));
+     }},
+    {"ReplaceInBox1", "Replace in the box", "Re&place in the box from A to B", "Ctrl+H", {}, Any,
+     "", true, true, ReplaceInBox},
+    {"ReplaceAll1", "Replace everywhere", "Replace in the &whole level", "Ctrl+Shift+H", {}, Any,
+     "", true, false, ReplaceEverywhere},
+    {"ResizeLevel1", "Resize the level", "Level &Size ...", "", {}, Any, "", true, false,
+     [] { AskResizeLevel(); }},
+    {"RotateClipboard1", "Rotate the clipboard", "&Rotate the clipboard", "Ctrl+R", {}, Any, "",
+     false, false, RotateClipboard},
+    {"MirrorClipboardX1", "Mirror the clipboard along X", "&Mirror the clipboard along X", "",
+     {}, Any, "", false, false, [] { MirrorClipboard(0); }},
+    {"MirrorClipboardY1", "Mirror the clipboard along Y", "Mirror the clipboard along &Y", "",
+     {}, Any, "", false, false, [] { MirrorClipboard(1); }},
+    {"MirrorClipboardZ1", "Mirror the clipboard along Z", "Mirror the clipboard along &Z", "",
+     {}, Any, "", false, false, [] { MirrorClipboard(2); }},
+    {"AddSentry1", "Add sentry", "&Add a sentry at the cursor", "", {}, Any, "", true, false,
+     [] { AddSentry(); }},
+    {"MoveSentry1", "Move sentry", "&Move the sentry at the cursor", "", {}, Any, "", true, false,
+     [] { MoveSentry(); }},
+    {"RemoveSentry1", "Remove sentry", "&Remove the sentry at the cursor", "", {}, Any, "", true,
+     false, [] { RemoveSentry(); }},
+    // A drag painting cells (BeginPaintStroke): one step named after it.
+    {"PaintStroke", "Paint", "", "", {}, Any, "", true, false, nullptr},
+    {"EraseStroke", "Erase", "", "", {}, Any, "", true, false, nullptr},
+
     // The boxes and buttons of the tool column.
     {"MusicBox", "Choose clip", "", "", {}, Any, "", true, false, nullptr},
     {"EventBox", "Choose behaviour", "", "", {}, Any, "", true, false, nullptr},
     {"SetNMEPos", "Place sentry", "", "", {}, Any, "", true, false, nullptr},
 
     // The mouse in the level view.
-    {"PaintDrag", "Paint", "", "", {}, Any, "", true, false, nullptr},
     {"TakeObject", "Take object", "&Take the object under the pointer", "", {'O', 0}, Without, "",
      false, false, [] { TakeObjectUnderPointer(); }},
 };
@@ -232,7 +261,7 @@ Group GroupOf(const EditorCommand& c) {
       item == "TestPlay1" || item == "Quit1" || item == "EditingKeys1")
     return Files;
   if (item == "Undo1" || item == "Redo1" || item == "Paste1") return Editing;
-  if (item == "PaintDrag" || item == "TakeObject") return Mouse;
+  if (item == "PaintStroke" || item == "EraseStroke" || item == "TakeObject") return Mouse;
   if (c.NeedsBox || item == "PositionPointA1" || item == "SetPointB1") return Box;
   if (c.Keys[0] && c.Edits) return Cell;
   if (c.Keys[0]) return CursorAndView;
@@ -268,7 +297,8 @@ std::vector<KeyHelpGroup> EditingKeys() {
   for (const EditorCommand& c : Commands) {
     const Group g = GroupOf(c);
     std::string keys = CommandKeys(c);
-    if (std::string(c.Item) == "PaintDrag") keys = "Left drag";
+    if (std::string(c.Item) == "PaintStroke") keys = "Left drag (level view or plan)";
+    if (std::string(c.Item) == "EraseStroke") keys = "Ctrl + drag in the plan";
     if (std::string(c.Item) == "TakeObject") keys = "Middle click, " + keys;
     groups[g].Rows.push_back({keys, c.Name});
   }

@@ -8,6 +8,7 @@
 
 #include "editor/commands.h"
 #include "editor/editor.h"
+#include "editor/level_tools.h"
 #include "world/collision.h"
 
 CellFace Hover;
@@ -31,9 +32,6 @@ struct MouseState {
   int32_t LastPainted[3] = {FreeSlot, 0, 0};
 };
 MouseState Mouse;
-
-// The owner of a paint stroke's step: the stroke is one step however many cells it paints.
-const char PaintStroke = 0;
 
 // Runs f with the view's world in the world record when that is what the view draws.
 template <class F> auto InDrawnWorld(F f) {
@@ -70,10 +68,8 @@ void PaintCell(const CellFace& face) {
   if (!face.Hit || !InGrid(face.Cell)) return;
   if (std::equal(face.Cell, face.Cell + 3, Mouse.LastPainted)) return;
   std::copy(face.Cell, face.Cell + 3, Mouse.LastPainted);
-  const EditorCommand* c = FindCommand("PaintDrag");
-  BeginEdit(c ? c->Name : "Paint", &PaintStroke);
-  AtCell(face.Cell, PutObject);
-  EndEdit(true);
+  if (!PaintStrokeOpen()) BeginPaintStroke();
+  PaintStrokeCell(face.Cell[0], face.Cell[1], face.Cell[2]);
 }
 
 // The cell of the box's plane under the pointer: the plane of the first face, one cell
@@ -216,7 +212,7 @@ void ViewMouseLeave() {
 }
 
 void EndMouseGesture() {
-  if (EditOpenFor(&PaintStroke)) FinishEdit();
+  if (Mouse.Now == Gesture::Paint) EndPaintStroke();
   Mouse.Now = Gesture::None;
   Mouse.LastPainted[0] = FreeSlot;
 }

@@ -9,6 +9,7 @@
 
 #include "content/level_file.h"
 #include "editor/editor.h"
+#include "editor/level_tools.h"
 #include "media/content_path.h"
 #include "media/files.h"
 #include "media/frame_clock.h"
@@ -45,6 +46,11 @@ std::string Cut255(const std::string& text) {
 }
 
 } // namespace
+
+std::optional<std::string> AskText(const std::string& title, const std::string& text,
+                                   const std::string& defaultText) {
+  return Ask(title, text, defaultText);
+}
 
 bool IsNumber(const std::string& text) {
   const std::string t = Trimmed(text);
@@ -260,6 +266,7 @@ std::vector<std::string> CheckLevel(const int32_t* start) {
       problems.push_back("The clip trigger at " + at(s.X, s.Y, s.Z) + " names clip " +
                          std::to_string(s.Clip) + ", which does not exist.");
   }
+  CheckSentries(problems);
   return problems;
 }
 

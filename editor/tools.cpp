@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editor/editor.h"
+#include "editor/level_tools.h"
 #include "media/numbers.h"
 
 namespace {
@@ -31,6 +32,10 @@ void PutObject() {
 void DeleteCell() {
   int32_t k[3];
   PositionCell(k);
+  EmptyCell(k);
+}
+
+void EmptyCell(const int32_t k[3]) {
   SetCell(Level, k[0], k[1], k[2], 0);
   SetLight(Level, k[0], k[1], k[2], 128);
   for (ClipSpotStuff& spot : Level.ClipSpots)
@@ -251,12 +256,14 @@ void CopyBox() {
     SetLight(ClipboardWorld, cx, cy, cz, GetLight(Level, x, y, z));
     SetStretch(ClipboardWorld, cx, cy, cz, GetStretch(Level, x, y, z));
   });
+  CopyMarkersToClipboard(low, high);
   ClipboardValid = true;
 }
 
 void CutBox() {
   CopyBox();
   FillCube(true);
+  FreeMarkersInBox();
 }
 
 void PasteBox() {
@@ -272,6 +279,7 @@ void PasteBox() {
     SetLight(Level, lx, ly, lz, GetLight(ClipboardWorld, x, y, z));
     SetStretch(Level, lx, ly, lz, GetStretch(ClipboardWorld, x, y, z));
   });
+  PasteMarkersFromClipboard(t);
 }
 
 // --- Count, next, goto ---

@@ -84,22 +84,40 @@ void ApplyFields(const LevelFields& f, LevelStuff& l) {
   if (sentries || sky) InitSkyMenu();
 }
 
+// A whole grid, for the steps that change the level's size.
+struct GridCopy {
+  int32_t Size[3] = {};
+  std::vector<uint16_t> Cells;
+  std::vector<uint8_t> Light, Stretch;
+
+  explicit GridCopy(const LevelStuff& l)
+      : Size{l.SizeX, l.SizeY, l.SizeZ}, Cells(l.Cells), Light(l.Light), Stretch(l.Stretch) {}
+  void PutInto(LevelStuff& l) const {
+    l.SizeX = Size[0], l.SizeY = Size[1], l.SizeZ = Size[2];
+    l.Cells = Cells, l.Light = Light, l.Stretch = Stretch;
+  }
+  size_t Bytes() const { return Cells.size() * 4; }
+};
+
 // One step: the cells that changed with their values before and after, and the other
-// fields before and after when they changed.
+// fields before and after when they changed. A step that resizes the level holds both
+// whole grids instead of the cells.
 struct EditStep {
   std::vector<uint32_t> Index;
   std::vector<uint16_t> CellBefore, CellAfter;
   std::vector<uint8_t> LightBefore, LightAfter, StretchBefore, StretchAfter;
   std::unique_ptr<LevelFields> FieldsBefore, FieldsAfter; // held apart: most steps have none
-  std::string Name;                                       // the command's: "Undo Put object"
+  std::unique_ptr<GridCopy> GridBefore, GridAfter;
+  std::string Name; // the command's: "Undo Put object"
   bool Checkpoint = false;
   uint64_t Serial = 0;
 
   size_t Bytes() const {
     return sizeof(EditStep) + Name.size() + Index.size() * 12 +
-           (FieldsBefore ? 2 * sizeof(LevelFields) : 0);
+           (FieldsBefore ? 2 * sizeof(LevelFields) : 0) +
+           (GridBefore ? GridBefore->Bytes() + GridAfter->Bytes() : 0);
   }
-  bool Empty() const { return Index.empty() && !FieldsBefore; }
+  bool Empty() const { return Index.empty() && !FieldsBefore && !GridBefore; }
 };
 
 std::deque<EditStep> Undone, Redone; // Undone: steps that can be undone, newest last
@@ -117,15 +135,19 @@ uint64_t TopSerial() {
 }
 
 bool SameSize(const LevelStuff& a, const LevelStuff& b) {
-  return a.Cells.size() == b.Cells.size() && a.Light.size() == b.Light.size() &&
+  return a.SizeX == b.SizeX && a.SizeY == b.SizeY && a.SizeZ == b.SizeZ &&
+         a.Cells.size() == b.Cells.size() && a.Light.size() == b.Light.size() &&
          a.Stretch.size() == b.Stretch.size();
 }
 
 // What the level changed since the snapshot, as a step (empty when nothing did).
 EditStep PendingStep() {
   EditStep s;
-  if (!SameSize(Level, UndoWorld)) return s;
-  const size_t n = Level.Cells.size();
+  if (!SameSize(Level, UndoWorld)) {
+    s.GridBefore = std::make_unique<GridCopy>(UndoWorld);
+    s.GridAfter = std::make_unique<GridCopy>(Level);
+  }
+  const size_t n = s.GridBefore ? 0 : Level.Cells.size();
   for (size_t i = 0; i < n; ++i) {
     if (Level.Cells[i] == UndoWorld.Cells[i] && Level.Light[i] == UndoWorld.Light[i] &&
         Level.Stretch[i] == UndoWorld.Stretch[i])
@@ -144,18 +166,17 @@ EditStep PendingStep() {
 }
 
 bool PendingChanged() {
-  if (!SameSize(Level, UndoWorld)) return false;
+  if (!SameSize(Level, UndoWorld)) return true;
   return Level.Cells != UndoWorld.Cells || Level.Light != UndoWorld.Light ||
          Level.Stretch != UndoWorld.Stretch || !(FieldsOf(Level) == BaseFields);
 }
 
 // The snapshot: the level as it is now.
 void Rebase() {
-  if (SameSize(Level, UndoWorld)) {
-    std::copy(Level.Cells.begin(), Level.Cells.end(), UndoWorld.Cells.begin());
-    std::copy(Level.Light.begin(), Level.Light.end(), UndoWorld.Light.begin());
-    std::copy(Level.Stretch.begin(), Level.Stretch.end(), UndoWorld.Stretch.begin());
-  }
+  UndoWorld.SizeX = Level.SizeX, UndoWorld.SizeY = Level.SizeY, UndoWorld.SizeZ = Level.SizeZ;
+  UndoWorld.Cells = Level.Cells;
+  UndoWorld.Light = Level.Light;
+  UndoWorld.Stretch = Level.Stretch;
   BaseFields = FieldsOf(Level);
 }
 
@@ -202,6 +223,10 @@ void PutCells(const EditStep& s, bool after, LevelStuff& l) {
 
 // The view's world takes what a step made of the level, at once.
 void MirrorToView(const EditStep& s, bool after) {
+  if (s.GridBefore) {
+    RestartViewWorld();
+    return;
+  }
   PutCells(s, after, ViewWorld);
   if (s.FieldsBefore) SyncViewEvents();
 }
@@ -223,8 +248,9 @@ void CloseStep() {
 }
 
 void Apply(const EditStep& s, bool after) {
+  if (s.GridBefore) (after ? s.GridAfter : s.GridBefore)->PutInto(Level);
   PutCells(s, after, Level);
-  if (!s.Index.empty()) RecountLingots(Level);
+  if (!s.Index.empty() || s.GridBefore) RecountLingots(Level);
   if (s.FieldsBefore) ApplyFields(after ? *s.FieldsAfter : *s.FieldsBefore, Level);
   MirrorToView(s, after);
 }

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -43,6 +44,7 @@
 #include "editor/editor.h"
 #include "editor/mouse.h"
 #include "editor/pictures.h"
+#include "editor/ui/plan_view.h"
 #include "host/qt/qt_host.h"
 #include "media/content_path.h"
 #include "media/frame_clock.h"
@@ -207,6 +209,13 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
     w->hide(); // the loading screen covers the whole client area
   }
 
+  auto* dock = new QDockWidget("Plan", this);
+  dock->setObjectName("PlanDock");
+  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  PlanArea = new PlanView(dock);
+  dock->setWidget(PlanArea);
+  addDockWidget(Qt::LeftDockWidgetArea, dock);
+
   AnimateLevel = EditorSettings().value("AnimateLevel", true).toBool();
   BuildMenu();
   BuildToolColumn();
@@ -215,6 +224,7 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
   statusBar()->setSizeGripEnabled(false);
   RestoreWindowPlace();
   MainWidget->installEventFilter(this);
+  PlanArea->installEventFilter(this);
 
   MainSurface = MainSurf;
   PreviewSurface = PreviewSurf;
@@ -267,6 +277,12 @@ TScreenForm::TScreenForm(QtHost& host, const SurfaceRequest& surfaces) : Host(ho
     r = static_cast<uint8_t>(c.red()), g = static_cast<uint8_t>(c.green());
     b = static_cast<uint8_t>(c.blue());
     return true;
+  };
+  PromptOps.Confirm = [this](const std::string& title, const std::string& text) {
+    return Modal([&] {
+             return QMessageBox::question(this, QString::fromStdString(title),
+                                          QString::fromStdString(text));
+           }) == QMessageBox::Yes;
   };
   AskUnsaved = [this](const QString& what) {
     const auto answer = Modal([&] {
@@ -375,6 +391,9 @@ void TScreenForm::BuildMenu() {
   item(edit, "Copy1");
   item(edit, "Cut1");
   item(edit, "Paste1");
+  for (const char* name :
+       {"RotateClipboard1", "MirrorClipboardX1", "MirrorClipboardY1", "MirrorClipboardZ1"})
+    item(edit, name);
   edit->addSeparator()->setObjectName("N1");
   item(edit, "Undo1", [this] { Undo1Click(); });
   item(edit, "Redo1", [this] {
@@ -391,6 +410,7 @@ void TScreenForm::BuildMenu() {
   SkyMenu = menu(options, "Sky", "SkyMenu");
   connect(SkyMenu, &QMenu::triggered, this, [this](QAction* a) { SkyItemClick(a); });
   item(options, "FogColor1");
+  item(options, "ResizeLevel1");
   QMenu* editor = menu(options, "&Editor", "Editeur1");
   QMenu* texture = menu(editor, "&Texturing", "Texture");
   item(texture, "On1", [this] { On1Click(); });
@@ -434,6 +454,10 @@ void TScreenForm::BuildMenu() {
   item(go, "Coordinates1");
   item(tools, "DarkerareafromAtoB1");
   item(tools, "RiseareafromAtoB1");
+  tools->addSeparator();
+  for (const char* name : {"Fill1", "ReplaceInBox1", "ReplaceAll1"}) item(tools, name);
+  QMenu* sentries = menu(tools, "S&entries", "Sentries1");
+  for (const char* name : {"AddSentry1", "MoveSentry1", "RemoveSentry1"}) item(sentries, name);
 
   QMenu* help = menu(nullptr, "&Help", "Help1");
   item(help, "EditingKeys1", [this] { EditingKeys1Click(); });
@@ -630,6 +654,11 @@ void TScreenForm::PaceFrames(bool wake) {
 
 bool TScreenForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == MainWidget && LevelViewMouse(event)) return true;
+  // What the plan does shows in the level view at once.
+  if (watched == PlanArea &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+       event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Wheel))
+    PaceFrames(true);
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -701,6 +730,7 @@ void TScreenForm::Paint() {
   ViewWanted = false;
   Drawn.start();
   EditorFrame();
+  PlanArea->Refresh();
   UpdateMenuStates();
   if (Lists.Generation != ListsShown) FillLists();
   if (ObjectCombo->currentIndex() != Lists.ObjectItem && !ObjectCombo->view()->isVisible())

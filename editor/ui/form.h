@@ -25,6 +25,7 @@ class QProcess;
 class QPushButton;
 class QToolButton;
 class QtHost;
+class PlanView;
 
 // Play, Stop, cut-scenes and videos through the game's clip player, once the form's views
 // exist; and back to none (music stopped) before the program ends.
@@ -62,6 +63,7 @@ public:
   QWidget* ClientArea() const { return Client; }
   QWidget* LevelViewWidget() const { return MainWidget; }
   QWidget* PreviewWidget() const { return PreviewArea; }
+  PlanView* Plan() const { return PlanArea; }
 
   // Handlers, named after their control and event.
   void FormActivate();
@@ -167,6 +169,7 @@ private:
   QWidget* MainWidget = nullptr; // the level view, on the LevelView panel
   Surface* MainSurf = nullptr;
   QWidget* PreviewArea = nullptr; // the object preview, on the CurrentView panel
+  PlanView* PlanArea = nullptr;   // the plan, docked beside the level view
   Surface* PreviewSurf = nullptr;
   QGroupBox* InfoBox = nullptr;
   QLabel *XPosLabel = nullptr, *YPosLabel = nullptr, *ZPosLabel = nullptr, *InfoLabel = nullptr;

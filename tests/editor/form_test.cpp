@@ -34,6 +34,7 @@
 #include "editor/editor.h"
 #include "editor/mouse.h"
 #include "editor/ui/form.h"
+#include "editor/ui/plan_view.h"
 #include "host/qt/qt_host.h"
 #include "media/content_path.h"
 #include "media/files.h"
@@ -285,15 +286,117 @@ TEST_F(FORM_TEST, KeysMoveTheCursorOnlyWhileTheEditorHasTheFocus) {
   EXPECT_EQ(Level.Blocs[CurrentObject].Name, combo->itemText(before + 1).toStdString());
 }
 
+// The plan beside the level view: the cursor's slice in the kinds' colours with the cursor
+// marked; a click moves the cursor, a drag paints one step, Ctrl+click empties a cell; the
+// wheel and Page Up over it change the slice and leave the level view's tilt alone.
+TEST_F(FORM_TEST, ThePlanShowsTheSliceAndTheMousePaintsOnIt) {
+  Start();
+  PlanView* plan = Form->Plan();
+  ASSERT_TRUE(plan->isVisible());
+  EXPECT_GE(plan->width(), 150);
+  PlaceCursor(50, 0, 50); // the floor row: every cell object 1
+  QTest::qWait(100);
+  auto colourAt = [&](int32_t x, int32_t z) {
+    return plan->grab().toImage().pixelColor(plan->CellRect(x, z).center().toPoint());
+  };
+  auto rgb = [](uint32_t c) { return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255); };
+  EXPECT_EQ(colourAt(10, 80), rgb(PlanColour(PlanKindOf(1))));
+  // The cursor's white frame around its cell.
+  const QImage shown = plan->grab().toImage();
+  const QRect around = plan->CellRect(50, 50).toAlignedRect().adjusted(-5, -5, 5, 5);
+  int white = 0;
+  for (int y = around.top(); y <= around.bottom(); ++y)
+    for (int x = around.left(); x <= around.right(); ++x)
+      white += shown.pixelColor(x, y) == Qt::white;
+  EXPECT_GE(white, 8);
+
+  // A click moves the cursor onto the slice, a drag paints the cells passed.
+  CurrentObject = 7;
+  const size_t steps = UndoSteps();
+  const QPoint from = plan->CellRect(20, 30).center().toPoint();
+  QTest::mouseClick(plan, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::qWait(50);
+  EXPECT_EQ(CellOf(TargetX), 20);
+  EXPECT_EQ(CellOf(TargetZ), 30);
+  EXPECT_EQ(UndoSteps(), steps);
+  QTest::mousePress(plan, Qt::LeftButton, Qt::NoModifier, from);
+  for (int32_t x = 21; x <= 25; ++x)
+    QTest::mouseMove(plan, plan->CellRect(x, 30).center().toPoint());
+  QTest::mouseRelease(plan, Qt::LeftButton, Qt::NoModifier,
+                      plan->CellRect(25, 30).center().toPoint());
+  QTest::qWait(50);
+  for (int32_t x = 20; x <= 25; ++x) EXPECT_EQ(GetCell(Level, x, 0, 30), 7) << x;
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(Form->Item("Undo1")->text(), "&Undo Paint");
+  QTest::mouseClick(plan, Qt::LeftButton, Qt::ControlModifier, from);
+  EXPECT_EQ(GetCell(Level, 20, 0, 30), 0);
+  EXPECT_EQ(UndoName(), "Erase");
+  QTest::qWait(100);
+  EXPECT_EQ(colourAt(22, 30), rgb(PlanColour(PlanKindOf(7))));
+
+  // Over the plan, the wheel and Page Up step the slice; the view's tilt stays.
+  QTest::mouseMove(plan, plan->CellRect(60, 60).center().toPoint());
+  QTest::qWait(50);
+  QWheelEvent wheel(QPointF(40, 40), plan->mapToGlobal(QPointF(40, 40)), {}, QPoint(0, 240),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(plan, &wheel);
+  EXPECT_EQ(PlanSlice(), 2);
+  const float pitch = ViewPitchTarget;
+  // The pointer of a test does not always make the enter event.
+  QEnterEvent enter(QPointF(40, 40), QPointF(40, 40), plan->mapToGlobal(QPointF(40, 40)));
+  QApplication::sendEvent(plan, &enter);
+  Press(Qt::Key_PageUp, 0);
+  EXPECT_EQ(PlanSlice(), 3);
+  EXPECT_EQ(ViewPitchTarget, pitch);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(plan, &leave);
+  Press(Qt::Key_PageUp, 0); // away from the plan, the view's key again
+  EXPECT_EQ(PlanSlice(), 3);
+  EXPECT_NE(ViewPitchTarget, pitch);
+}
+
+// Options > Level Size: the size typed into an input box; what falls outside is listed in a
+// question, and No keeps the level whole.
+TEST_F(FORM_TEST, ResizingTheLevelAsksBeforeDroppingAnything) {
+  Start();
+  QString listed;
+  auto answer = [&](QMessageBox::StandardButton button) {
+    return [&listed, button](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      listed = box->text();
+      box->button(button)->click();
+    };
+  };
+  AnswerDialogs({Type("20 5 30"), answer(QMessageBox::No)});
+  Form->Item("ResizeLevel1")->trigger();
+  ASSERT_TRUE(AllAnswered());
+  EXPECT_NE(listed.indexOf("filled cells are cut off"), -1) << listed.toStdString();
+  EXPECT_EQ(Level.SizeX, 100);
+  AnswerDialogs({Type("20 5 30"), answer(QMessageBox::Yes)});
+  Form->Item("ResizeLevel1")->trigger();
+  ASSERT_TRUE(AllAnswered());
+  EXPECT_EQ(Level.SizeX, 20);
+  EXPECT_EQ(Level.SizeZ, 30);
+  QTest::qWait(50);
+  EXPECT_EQ(Form->Item("Undo1")->text(), "&Undo Resize the level");
+  EXPECT_EQ(Label("XPosLabel").right(4), "/ 20");
+}
+
 TEST_F(FORM_TEST, ResizingKeepsTheHeightAndAViewWidthOfFours) {
   Start();
   Form->resize(703, 200);
   QTest::qWait(50);
   EXPECT_GE(Form->ClientArea()->height(), 417);
+  // The plan is docked beside the client area, which the level view and tools share.
+  const int client = Form->ClientArea()->width();
+  const QWidget* dock = Form->findChild<QWidget*>("PlanDock");
+  EXPECT_LE(dock->geometry().right(), Form->ClientArea()->x());
+  EXPECT_LE(client + dock->width(), 703);
   EXPECT_EQ(Form->LevelViewWidget()->width() % 4, 0);
-  EXPECT_EQ(Form->LevelViewWidget()->width(), (703 - 184) / 4 * 4);
+  EXPECT_EQ(Form->LevelViewWidget()->width(), (client - 184) / 4 * 4);
   // The tool column sticks to the right edge.
-  EXPECT_EQ(Form->findChild<QWidget*>("InfoBox")->x(), 703 - 169);
+  EXPECT_EQ(Form->findChild<QWidget*>("InfoBox")->x(), client - 169);
   Form->Item("Forcelowres1")->trigger();
   QTest::qWait(50);
   EXPECT_EQ(MainView.Width, 320);
