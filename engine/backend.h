@@ -9,6 +9,10 @@
 
 enum class MissingKind { TextureList, Image, Mesh };
 
+// The back-end this program is linked with.
+enum class BackKind { Software, OpenGl, Direct3D };
+extern const BackKind LinkedBack;
+
 // The fatal message for a missing file, in this build's words.
 std::string G3DMissingMessage(MissingKind kind, const std::string& name);
 

@@ -11,6 +11,8 @@
 #include "engine/palette.h"
 #include "media/surface.h"
 
+const BackKind LinkedBack = BackKind::OpenGl;
+
 namespace {
 
 // The rectangle of the drawable that a view of width x height presented at (x, y) of the
@@ -99,10 +101,27 @@ void BackSetCamera(G3DStuff& g) {
   glLoadIdentity();
   const GLfloat mirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   glMultMatrixf(mirror);
-  const int32_t t = g.Scale * g.ViewWidth / 320;
-  if (t != 0 && g.CentreY != 0) {
-    const double field = std::atan(static_cast<double>(g.ViewWidth) / t) * 180.0 / 3.1415;
-    gluPerspective(field, static_cast<double>(g.CentreX) / g.CentreY, 1.0, 65536.0);
+  if (g.CentreY != 0) {
+    // The projection every caller shares (G3DProjection), in units of VertexScale.
+    const G3DProjectionStuff p = G3DProjection(g);
+    const double n = p.Near / VertexScale, f = p.Far / VertexScale;
+    const GLdouble perspective[16] = {p.ScaleX,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      p.ScaleY,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      (f + n) / (n - f),
+                                      -1,
+                                      0,
+                                      0,
+                                      2 * f * n / (n - f),
+                                      0};
+    glMultMatrixd(perspective);
   }
   glRotatef(static_cast<GLfloat>(-g.CameraRoll * 180.0 / 16384.0), 0, 0, 1);
   const float cy = G3DCos(g.CameraYaw), sy = G3DSin(g.CameraYaw);

@@ -7,6 +7,8 @@
 #include "media/numbers.h"
 #include "media/surface.h"
 
+const BackKind LinkedBack = BackKind::Software;
+
 void BackStart(G3DStuff& g) {
   G3DBackStuff& soft = Soft(g);
   g.Near = 10;
@@ -19,8 +21,11 @@ void BackStart(G3DStuff& g) {
 }
 
 void BackSetCamera(G3DStuff& g) {
-  // While drawing, the focal factors follow the last pixel rather than the size.
-  g.FocalX = static_cast<uint16_t>(g.Scale * g.ViewWidth / 320);
+  // While drawing, the focal factors follow the last pixel rather than the size; across,
+  // that of the 4:3 view whose fields the view has.
+  const int32_t fieldWidth =
+      g.FieldWidth == g.Width ? g.ViewWidth : std::max(2 * (g.FieldWidth / 2) - 1, 0);
+  g.FocalX = static_cast<uint16_t>(g.Scale * fieldWidth / 320);
   g.FocalY = static_cast<uint16_t>(g.Scale * g.ViewHeight / 240);
 }
 
