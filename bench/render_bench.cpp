@@ -64,6 +64,7 @@ BENCHMARK(RenderLevel)
     ->Args({160, 120})
     ->Args({640, 480})
     ->Args({1600, 1200})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond);
 
 // The blend table built by the renderer (argument 1) and by the straightforward search

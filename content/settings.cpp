@@ -66,7 +66,7 @@ std::string SettingsPath() {
 
 Settings ReadSettingsFile(const std::string& path) {
   ProfileFile p;
-  LoadProfile(path, p);
+  const bool existing = LoadProfile(path, p);
   Settings s;
   auto within = [&](const char* key, int32_t fallback, int32_t low, int32_t high) {
     const int32_t v = p.GetInt(General, key, fallback);
@@ -74,9 +74,11 @@ Settings ReadSettingsFile(const std::string& path) {
   };
   s.Top = within("Top", 100, -MaxWindowOffset, MaxWindowOffset);
   s.Left = within("Left", 100, -MaxWindowOffset, MaxWindowOffset);
+  s.Placed = p.Has(General, "Left") && p.Has(General, "Top");
   s.Width = within("Width", 320, 1, MaxClientSide);
   s.Height = within("Height", 240, 1, MaxClientSide);
   s.Resolution = p.GetInt(General, "Resolution", 2);
+  s.Widescreen = Flag(p.Get(General, "Widescreen", existing ? "False" : "True"));
   s.Fullscreen = Flag(p.Get(General, "Fullscreen", "false"));
   s.MouseMode = static_cast<uint8_t>(p.GetInt(General, "MouseMode", 0));
   s.Music = Flag(p.Get(General, "Music", "true"));
@@ -106,6 +108,7 @@ bool WriteSettingsFile(const std::string& path, const Settings& s) {
   p.Set(General, "Width", std::to_string(s.Width));
   p.Set(General, "Height", std::to_string(s.Height));
   p.Set(General, "Resolution", std::to_string(s.Resolution));
+  p.Set(General, "Widescreen", FlagText(s.Widescreen));
   p.Set(General, "Fullscreen", FlagText(s.Fullscreen));
   p.Set(General, "MouseMode", std::to_string(s.MouseMode));
   p.Set(General, "Music", FlagText(s.Music));
@@ -129,6 +132,7 @@ const int32_t Resolutions[9][2] = {{160, 120}, {320, 200},  {320, 240},   {512, 
 }
 
 void ResolutionSize(int32_t index, int32_t& width, int32_t& height) {
+  if (index == WindowResolution) index = 4;
   if (index < 0 || index > 8) index = 2;
   width = Resolutions[index][0];
   height = Resolutions[index][1];

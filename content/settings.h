@@ -9,9 +9,18 @@
 constexpr int32_t DefaultFrameCap = 120;
 constexpr int32_t LowestFrameCap = 15, HighestFrameCap = 1000;
 
+// The resolution entry that draws at the window's own size, after the nine fixed ones.
+constexpr int32_t WindowResolution = 9;
+constexpr int32_t ResolutionCount = 10;
+
 struct Settings {
   int32_t Top = 100, Left = 100, Width = 320, Height = 240;
+  // The file places the window (Left and Top are in it), as an older game's file does.
+  bool Placed = false;
   int32_t Resolution = 2;
+  // The view takes the window's shape; a new file says so, an older one without the key
+  // keeps the 4:3 view.
+  bool Widescreen = true;
   bool Fullscreen = false;
   uint8_t MouseMode = 0;
   bool Music = true;
@@ -50,7 +59,8 @@ Settings ReadSettingsFile(const std::string& path);
 // saved game; creates the folder when needed. False on failure.
 bool WriteSettingsFile(const std::string& path, const Settings& settings);
 
-// Width and height of a resolution index; unknown indices are 320 x 240.
+// Width and height of a resolution index; unknown indices are 320 x 240. The window's own
+// (WindowResolution) gives 640 x 480, the size to open a window at before it has one.
 void ResolutionSize(int32_t index, int32_t& width, int32_t& height);
 // The index whose height is the given one; 2 for any other height.
 int32_t ResolutionForHeight(int32_t height);

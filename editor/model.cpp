@@ -299,7 +299,8 @@ int32_t ResizeEditor(int32_t clientWidth, int32_t clientHeight) {
   if (ForceLowRes)
     G3DStart(320, 240, MainView, MainSurface);
   else
-    G3DStart(Layout.LevelView.Width, Layout.LevelView.Height, MainView, MainSurface);
+    // The view takes the panel's shape: no bars, no stretching.
+    G3DStart(Layout.LevelView.Width, Layout.LevelView.Height, MainView, MainSurface, true);
   return Layout.ClientHeight;
 }
 

@@ -9,6 +9,10 @@
 
 enum class MissingKind { TextureList, Image, Mesh };
 
+// The back-end this program is linked with.
+enum class BackKind { Software, OpenGl, Direct3D };
+extern const BackKind LinkedBack;
+
 // The fatal message for a missing file, in this build's words.
 std::string G3DMissingMessage(MissingKind kind, const std::string& name);
 
@@ -32,12 +36,3 @@ void BackSetCamera(G3DStuff& g);
 void BackShareImages(G3DStuff& from, G3DStuff& to);
 // Releases the back-end's part of an instance.
 void BackFree(G3DBackStuff* back);
-
-// The direction (world axes, from the camera, any length) of the ray through the point
-// (px, py) of the view, top-left origin in pixels, as this build projects the scene set by
-// the last G3DSetCamera. False when the view has no projection.
-bool BackPixelRay(const G3DStuff& g, float px, float py, double dir[3]);
-// The shared part of it for a build whose projection is a matrix: the direction through the
-// point (ndcX, ndcY) of the normalised device square, for the matrix taking coordinates
-// relative to the camera to clip coordinates (column vectors). False when it has no inverse.
-bool UnprojectRay(const double clipFromCamera[4][4], double ndcX, double ndcY, double dir[3]);

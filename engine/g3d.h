@@ -72,6 +72,9 @@ struct G3DStuff {
   int32_t SpanStep = 1;
   int32_t Near = 10;
   uint16_t ViewWidth = 0, ViewHeight = 0;
+  // The width of the 4:3 view whose fields this view has: its own width for a 4:3 view. A
+  // wider view keeps that view's vertical field and widens the horizontal one.
+  int32_t FieldWidth = 0;
 
   // The scene.
   int32_t CameraX = 0, CameraY = 0, CameraZ = 0;
@@ -126,8 +129,11 @@ void G3DShareImages(G3DStuff& from, G3DStuff& to);
 // --- The device and the scene ---
 
 // Sets the view fields for a width x height view, (re)allocates the face queue and lets
-// the back-end make its device for the surface.
-void G3DStart(int32_t width, int32_t height, G3DStuff& g, Surface* form);
+// the back-end make its device for the surface. A shaped view takes its own shape with
+// square pixels: the vertical field of a 4:3 view of that height, as much horizontal field
+// as its width gives (the same as an unshaped view when it is 4:3). An unshaped view has
+// the fixed fields whatever its size.
+void G3DStart(int32_t width, int32_t height, G3DStuff& g, Surface* form, bool shaped = false);
 void G3DStop(Surface* form);
 void G3DFullScreen(Surface* form, G3DStuff& g);
 void G3DWindowed(Surface* form, G3DStuff& g);
@@ -164,10 +170,32 @@ void G3DStereoOn(uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uin
 void G3DStereoOff(G3DStuff& g, Surface* form);
 
 // Bitmap-font text at (x, y) in fractions of the view; font 0 small, 1 big; a carriage
-// return starts a new line at x.
+// return starts a new line at x. The glyphs keep their shape in a view wider than 4:3.
 void DrawText(const std::string& text, int32_t font, float x, float y, G3DStuff& g);
 // Width of a one-line text as a fraction of the view.
-float TextWidth(const std::string& text, int32_t font);
+float TextWidth(const std::string& text, int32_t font, const G3DStuff& g);
+
+// The centred 4:3 part of a view, in fractions of the view's width: where overlays are laid
+// out so that they are never stretched. The whole view for a 4:3 (or narrower) view.
+struct G3DAreaStuff {
+  float Left = 0, Width = 1;
+  // A fraction of the 4:3 area as a fraction of the view.
+  float X(float x) const { return Left + x * Width; }
+};
+G3DAreaStuff G3DArea(const G3DStuff& g);
+
+// How this build projects the view: a camera-space point (x right, y up, z ahead) lands at
+// (ScaleX * x / z, ScaleY * y / z) of the view, -1..1 from its left to its right edge and
+// from its bottom to its top. Near and Far in world units (Far 0: no far limit).
+struct G3DProjectionStuff {
+  double ScaleX = 1, ScaleY = 1;
+  double Near = 1, Far = 0;
+};
+G3DProjectionStuff G3DProjection(const G3DStuff& g);
+// The world direction (unit length) of the ray from the camera of the last G3DSetCamera
+// through the point (x, y) of the view, in fractions of the view (0..1, y downward, as
+// pictures are placed): what picking with the mouse follows.
+void G3DViewRay(const G3DStuff& g, float x, float y, float direction[3]);
 
 // --- Helpers shared by the back-ends ---
 

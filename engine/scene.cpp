@@ -28,11 +28,12 @@ void RotationMatrix(int32_t yaw, int32_t pitch, int32_t roll, float m[3][3]) {
   m[2][2] = cy * cp;
 }
 
-void G3DStart(int32_t width, int32_t height, G3DStuff& g, Surface* form) {
+void G3DStart(int32_t width, int32_t height, G3DStuff& g, Surface* form, bool shaped) {
   g.Width = width > 0 ? width : 0;
   g.Height = height > 0 ? height : 0;
+  g.FieldWidth = shaped ? g.Height * 4 / 3 : g.Width;
   g.Scale = 128;
-  g.FocalX = static_cast<uint16_t>(g.Width * 128 / 320);
+  g.FocalX = static_cast<uint16_t>(g.FieldWidth * 128 / 320);
   g.FocalY = static_cast<uint16_t>(g.Height * 128 / 240);
   // A step of 0 would never advance along a span.
   g.SpanStep = std::max(g.Width / 10, 1);
@@ -111,12 +112,75 @@ void SortDrawOrder(DrawOrderStuff* order, int32_t count) {
   if (count > 1) QuickSort(order, 0, count - 1);
 }
 
-// Font cells: width, height, advance (in 320ths) and line height (in D-ths).
+G3DAreaStuff G3DArea(const G3DStuff& g) {
+  G3DAreaStuff area;
+  if (g.Width > 0 && g.FieldWidth > 0 && g.FieldWidth < g.Width) {
+    area.Width = static_cast<float>(g.FieldWidth) / static_cast<float>(g.Width);
+    area.Left = (1 - area.Width) / 2;
+  }
+  return area;
+}
+
+G3DProjectionStuff G3DProjection(const G3DStuff& g) {
+  G3DProjectionStuff p;
+  const double halfW = g.Width / 2.0, halfH = g.Height / 2.0;
+  if (LinkedBack == BackKind::Software) {
+    // The rasteriser's own factors, as the last camera set them (G3DStart's before one).
+    p.ScaleX = halfW > 0 ? g.FocalX / halfW : 1;
+    p.ScaleY = halfH > 0 ? g.FocalY / halfH : 1;
+    p.Near = g.Near;
+    return p;
+  }
+  // The field comes from the 4:3 view's width; the aspect from the view's own shape.
+  const int32_t fieldWidth = 2 * (g.FieldWidth / 2);
+  const int32_t t = g.Scale * fieldWidth / 320;
+  const double aspect = g.CentreY ? static_cast<double>(g.CentreX) / g.CentreY : 1;
+  const double ratio = t != 0 ? static_cast<double>(fieldWidth) / t : 2.5;
+  if (LinkedBack == BackKind::OpenGl) {
+    // A field in degrees reckoned with 3.1415, taken by the library with the real pi.
+    const double degrees = std::atan(ratio) * 180.0 / 3.1415;
+    p.ScaleY = 1.0 / std::tan(degrees * M_PI / 360.0);
+    p.Near = 20, p.Far = 65536.0 * 20;
+  } else {
+    // The helper library's field argument is in radians; it is handed degrees.
+    const float field = -static_cast<float>(std::atan(ratio) * 1.455 * 180 / 3.1415);
+    p.ScaleY = 1.0f / std::tan(field / 2);
+    p.Near = 1, p.Far = 16384;
+  }
+  p.ScaleX = aspect > 0 ? p.ScaleY / aspect : p.ScaleY;
+  return p;
+}
+
+void G3DViewRay(const G3DStuff& g, float x, float y, float direction[3]) {
+  const G3DProjectionStuff p = G3DProjection(g);
+  const double camera[3] = {(2.0 * x - 1) / p.ScaleX, (1 - 2.0 * y) / p.ScaleY, 1};
+  // The Direct3D-style camera leaves the roll out.
+  float m[3][3];
+  RotationMatrix(g.CameraYaw, g.CameraPitch, LinkedBack == BackKind::Direct3D ? 0 : g.CameraRoll,
+                 m);
+  double world[3], length = 0;
+  // The rotation's inverse is its transpose.
+  for (int k = 0; k < 3; ++k) {
+    world[k] = m[0][k] * camera[0] + m[1][k] * camera[1] + m[2][k] * camera[2];
+    length += world[k] * world[k];
+  }
+  length = std::sqrt(length);
+  for (int k = 0; k < 3; ++k) direction[k] = static_cast<float>(world[k] / length);
+}
+
+bool G3DPixelRay(const G3DStuff& g, float px, float py, float dir[3]) {
+  if (g.Width <= 0 || g.Height <= 0) return false;
+  G3DViewRay(g, px / static_cast<float>(g.Width), py / static_cast<float>(g.Height), dir);
+  return std::isfinite(dir[0]) && std::isfinite(dir[1]) && std::isfinite(dir[2]);
+}
+
+// Font cells: width, height, advance (in 320ths of the 4:3 area) and line height (in D-ths).
 void DrawText(const std::string& text, int32_t font, float x, float y, G3DStuff& g) {
   const bool big = font == 1;
   const float d = g.CentreY == 100 ? 200.0f : 240.0f;
-  const float cellW = (big ? 7.0f : 3.0f) / 320.0f, cellH = (big ? 15.0f : 7.0f) / d;
-  const float advance = (big ? 8.0f : 4.0f) / 320.0f, line = (big ? 16.0f : 8.0f) / d;
+  const float across = G3DArea(g).Width / 320.0f;
+  const float cellW = (big ? 7.0f : 3.0f) * across, cellH = (big ? 15.0f : 7.0f) / d;
+  const float advance = (big ? 8.0f : 4.0f) * across, line = (big ? 16.0f : 8.0f) / d;
   float at = x;
   for (const char ch : text) {
     const int32_t c = static_cast<unsigned char>(ch);
@@ -132,6 +196,6 @@ void DrawText(const std::string& text, int32_t font, float x, float y, G3DStuff&
   }
 }
 
-float TextWidth(const std::string& text, int32_t font) {
-  return static_cast<float>(text.size()) * (font == 1 ? 0.025f : 0.0125f);
+float TextWidth(const std::string& text, int32_t font, const G3DStuff& g) {
+  return static_cast<float>(text.size()) * (font == 1 ? 0.025f : 0.0125f) * G3DArea(g).Width;
 }

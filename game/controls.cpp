@@ -36,9 +36,11 @@ namespace {
 // A button that has acted on a menu or a screen is not seen again until it is released, so
 // one press acts once: the Space that chooses a row does not also jump.
 bool Latched[5] = {};
-// While asking for keys: the keys that chose the row have been let go of, so the next key
-// pressed is the player's answer.
-bool AskArmed = false;
+// While asking for keys: keys held since the row was chosen or the last answer was given;
+// each is no answer until it has been let go of.
+std::array<bool, 256> AskHeld{};
+// The keys as they were when the row was chosen, for Esc to give back.
+KeyMap KeysBeforeAsking;
 // The options menu's rows; the last asks for the keys.
 constexpr int32_t LastOptionsRow = 6;
 
@@ -53,49 +55,39 @@ void Click() {
   PlaySound(ClickSound, false);
 }
 
-const char* const HelpLines =
-    "F3 MOUSE MODE  F4 RESOLUTION  F5 DETAILS  F6 SCREEN MODE  F7 MUSIC ON/OFF\r"
-    "F8 STEREOSCOPIC  F9 FPS\r"
-    "\r"
-    "ROTATE                 : LEFT/RIGHT\r"
-    "FORWARD/BACKWARDS      : UP/DOWN\r"
-    "JUMP                   : BUTTON 1\r"
-    "LOOK UP/DOWN           : BUTTON 2 + UP/DOWN\r"
-    "PUSH      : BUTTON 3\r"
-    "OPTIONS                : BUTTON 4\r"
-    "CAMERA CHANGE          : \"+\"/\"-\" \r"
-    "\r";
-
 std::string KeyLabel(int key) {
+  // The keypad's plus and minus as the help has always written them.
+  if (key == VK_ADD) return "\"+\"";
+  if (key == VK_SUBTRACT) return "\"-\"";
   return UpperCase(KeyName(key));
 }
 
-// The help text, its last line naming the keys the four buttons have now.
-std::string HelpText() {
-  std::string text = std::string(HelpLines) + "KEYBORAD :";
-  for (int b = 0; b < 4; ++b)
-    text += std::string(b ? "   " : " ") + "BUTTON " + std::to_string(b + 1) + "=" +
-            KeyLabel(PlayerKeys.Keys[ActButton1 + b][0]);
-  return text;
+// The first key of an action, as the help names it.
+std::string ActionLabel(KeyAction action) {
+  return KeyLabel(PlayerKeys.Keys[action][0]);
 }
 
-// The size after the current one, by the current height.
-void NextResolution(int32_t height, int32_t& w, int32_t& h) {
-  static const std::array<std::array<int32_t, 3>, 8> next = {{{120, 320, 200},
-                                                              {200, 320, 240},
-                                                              {240, 512, 384},
-                                                              {384, 640, 480},
-                                                              {480, 800, 600},
-                                                              {600, 1024, 768},
-                                                              {768, 1280, 1024},
-                                                              {1024, 1600, 1200}}};
-  w = 160;
-  h = 120;
-  for (const auto& n : next)
-    if (n[0] == height) {
-      w = n[1];
-      h = n[2];
-    }
+// The help text, naming the keys in force: the defaults give the text the game has always
+// shown.
+std::string HelpText() {
+  const std::string pad = "                 "; // the colons line up
+  std::string text = "F3 MOUSE MODE  F4 RESOLUTION  F5 DETAILS  F6 SCREEN MODE  F7 MUSIC ON/OFF\r"
+                     "F8 STEREOSCOPIC  F9 FPS\r"
+                     "\r";
+  text += "ROTATE" + pad + ": " + ActionLabel(ActLeft) + "/" + ActionLabel(ActRight) + "\r";
+  text += "FORWARD/BACKWARDS      : " + ActionLabel(ActUp) + "/" + ActionLabel(ActDown) + "\r";
+  text += "JUMP                   : BUTTON 1\r"
+          "LOOK UP/DOWN           : BUTTON 2 + " +
+          ActionLabel(ActUp) + "/" + ActionLabel(ActDown) +
+          "\r"
+          "PUSH      : BUTTON 3\r"
+          "OPTIONS                : BUTTON 4\r";
+  text += "CAMERA CHANGE          : " + ActionLabel(ActCameraIn) + "/" + ActionLabel(ActCameraOut) +
+          " \r\rKEYBORAD :";
+  for (int b = 0; b < 4; ++b)
+    text += std::string(b ? "   " : " ") + "BUTTON " + std::to_string(b + 1) + "=" +
+            ActionLabel(static_cast<KeyAction>(ActButton1 + b));
+  return text;
 }
 
 void ToggleStereo() {
@@ -118,6 +110,13 @@ void ToggleFullScreen() {
     G3DFullScreen(GameSurface, GameView);
   ResetFrameClock();
   ShowStatus(GameView.FullScreen ? "FULLSCREEN MODE" : "WINDOW MODE");
+}
+
+void StartAskingKeys() {
+  AskingKeys = true;
+  AskingAction = 0;
+  KeysBeforeAsking = PlayerKeys;
+  for (int key = 0; key < 256; ++key) AskHeld[key] = Keys.Down[key];
 }
 
 // The options menu's keys: they act once 200 ms have passed since the last one.
@@ -168,9 +167,7 @@ void MenuKeys() {
       StartFade(+1);
       break;
     case LastOptionsRow:
-      AskingKeys = true;
-      AskingAction = 0;
-      AskArmed = false;
+      StartAskingKeys();
       return;
     default:
       OptionsOpen = false;
@@ -195,36 +192,40 @@ void MenuKeys() {
   }
 }
 
-void EndAskingKeys(const char* status) {
+void EndAskingKeys(const char* status, bool save = true) {
   AskingKeys = false;
   KeyTick = LastTick;
   // Whatever was pressed to answer acts as nothing until it is let go of.
   ReadInput();
   HoldButtonsUntilReleased();
   // Kept at once: the keys are not lost to a game that does not end well.
-  ShowStatus(SaveSettingsNow() ? status : "KEYS NOT SAVED");
+  ShowStatus(!save || SaveSettingsNow() ? status : "KEYS NOT SAVED");
 }
 
-// The keys row: one key asked for each action in turn. Backspace gives every action its
-// default keys back; the option keys F1-F12 and the mouse buttons are not taken.
+// The keys row: one key asked for each action in turn. Esc leaves the keys as they were,
+// Backspace gives every action its default keys back; the option keys F1-F12 and the mouse
+// buttons are not taken. A key pressed and let go of within one frame still answers.
 void AskKeys() {
-  bool held = false;
-  for (int key = 1; key < 256; ++key) held = KeyDown(GameWindow, key) || held;
-  if (!AskArmed) {
-    AskArmed = !held;
-    return;
+  bool pressed[256] = {};
+  for (int key = 1; key < 256; ++key) {
+    pressed[key] = KeyDown(GameWindow, key);
+    if (!Keys.Down[key] && !pressed[key]) AskHeld[key] = false;
   }
-  for (int key = 1; key < 256 && held; ++key) {
-    if (!Keys.Down[key] || !(key == VK_BACK || BindableKey(key))) continue;
-    AskArmed = false;
+  for (int key = 1; key < 256; ++key) {
+    if (!pressed[key] || AskHeld[key]) continue;
+    if (key != VK_ESCAPE && key != VK_BACK && !BindableKey(key)) continue;
+    for (int k = 0; k < 256; ++k) AskHeld[k] = AskHeld[k] || pressed[k] || Keys.Down[k];
     Choice();
-    if (key == VK_BACK) {
+    if (key == VK_ESCAPE) {
+      PlayerKeys = KeysBeforeAsking;
+      EndAskingKeys("KEYS UNCHANGED", false);
+    } else if (key == VK_BACK) {
       PlayerKeys = DefaultKeyMap();
       EndAskingKeys("DEFAULT KEYS");
-      return;
+    } else {
+      BindKey(PlayerKeys, static_cast<KeyAction>(AskingAction), key);
+      if (++AskingAction == KeyActionCount) EndAskingKeys("KEYS SAVED");
     }
-    BindKey(PlayerKeys, static_cast<KeyAction>(AskingAction), key);
-    if (++AskingAction == KeyActionCount) EndAskingKeys("KEYS SAVED");
     return;
   }
 }
@@ -332,10 +333,10 @@ void OptionKeys() {
   if (Key(VK_F4)) {
     KeyTick = TickAfter(LastTick, 500);
     Choice();
-    int32_t w = 0, h = 0;
-    NextResolution(GameView.Height, w, h);
-    ChangeResolution(w, h);
-    ShowStatus("RESOLUTION " + std::to_string(w) + "x" + std::to_string(h));
+    // After 1600 x 1200 the window's own size, then round to 160 x 120.
+    ChangeResolution((ResolutionIndex + 1) % ResolutionCount);
+    ShowStatus("RESOLUTION " + std::to_string(GameView.Width) + "x" +
+               std::to_string(GameView.Height));
   }
   if (Key(VK_F5)) {
     KeyTick = LastTick;
@@ -358,14 +359,15 @@ void LeaveFullScreen() {
 
 // The window keeps its size: the new view is scaled into it. Full screen over the desktop
 // stays as it is; full screen in a display mode of the view's size takes the new one.
-void ChangeResolution(int32_t width, int32_t height) {
+void ChangeResolution(int32_t resolution) {
   const bool wasFull = GameView.FullScreen;
   const bool modeChange = GameSurface && GameSurface->CurrentPresentation().ChangeDisplayMode;
+  ResolutionIndex = resolution;
+  int32_t width = 0, height = 0;
+  ResolutionSize(resolution, width, height);
   if (wasFull && (modeChange || height <= 120)) LeaveFullScreen();
-  ClientWidth = width;
-  ClientHeight = height;
-  ApplyPresentation();
-  G3DStart(width, height, GameView, GameSurface);
+  ShapedViewSize(width, height);
+  StartGameView(width, height);
   if (wasFull && modeChange && height > 120) G3DFullScreen(GameSurface, GameView);
 }
 
@@ -427,14 +429,11 @@ void HeroKeys() {
 }
 
 void DrawHud() {
-  G3DStuff& g = GameView;
   if (LevelTitleOn) {
-    if (!Level.Description.empty())
-      DrawText(Level.Description, 1, 0.5f - TextWidth(Level.Description, 1) / 2,
-               0.5f - LevelTitleOffset, g);
+    if (!Level.Description.empty()) DrawCentredText(Level.Description, 1, 0.5f - LevelTitleOffset);
     if (!Level.Author.empty()) {
       const std::string author = "AUTHOR:" + Level.Author;
-      DrawText(author, 0, 0.5f - TextWidth(author, 0) / 2, LevelTitleOffset + 0.56f, g);
+      DrawCentredText(author, 0, LevelTitleOffset + 0.56f);
     }
     const int32_t t = TickSince(LastTick, LevelTitleTick);
     if (t < 3000) LevelTitleOffset -= TimeScale(0.2f * LevelTitleOffset);
@@ -442,17 +441,15 @@ void DrawHud() {
     if (t > 10000) LevelTitleOn = false;
   }
   if (OptionsOpen && AskingKeys) {
-    auto centred = [&](const std::string& text, int32_t font, float y) {
-      DrawText(text, font, 0.5f - TextWidth(text, font) / 2, y, g);
-    };
+    const auto centred = DrawCentredText;
     const int32_t a = std::clamp<int32_t>(AskingAction, 0, KeyActionCount - 1);
     centred("PRESS THE KEY FOR", 1, 0.34f);
     centred(KeyActionTitles[a], 1, 0.42f);
     centred("NOW: " + UpperCase(KeyListText(PlayerKeys.Keys[a])), 0, 0.52f);
-    centred("BACKSPACE: DEFAULT KEYS", 0, 0.6f);
+    centred("BACKSPACE: DEFAULT KEYS   ESC: CANCEL", 0, 0.6f);
   } else if (OptionsOpen) {
-    G3DDrawPicture(4, true, 0, 0, 0, 1, 1, g);
-    G3DDrawPicture(5, true, 0, 0.2f, 0.366f + 0.072f * OptionsRow, 0.075f, 0.0708f, g);
+    DrawAreaPicture(4, true, 0, 0, 0, 1, 1);
+    DrawAreaPicture(5, true, 0, 0.2f, 0.366f + 0.072f * OptionsRow, 0.075f, 0.0708f);
   }
 }
 
@@ -463,12 +460,12 @@ void DrawCoordinatesAndCountdown() {
     auto n = [](float v) { return std::to_string(Rounded(v)); };
     DrawText("COORDINATES:(" + n(p.X) + "," + n(p.Y) + "," + n(p.Z) + "),(" + n(p.Yaw) + "," +
                  n(p.Pitch) + "," + n(p.Roll) + ")",
-             0, 0.01f, 0.08f, g);
+             0, LeftMargin(0.01f), 0.08f, g);
   }
   if (Level.TimerOn && Level.TimerLeft <= 11000) {
     if (Level.TimerLeft < 10000) {
       const int32_t digit = (Level.TimerLeft / 1000) % 10;
-      G3DDrawPicture(166 + digit, true, 80, 0.4f, 0.3f, 0.3f, 0.56f, g);
+      DrawAreaPicture(166 + digit, true, 80, 0.4f, 0.3f, 0.3f, 0.56f);
     }
     if (Level.TimerLeft / 1000 != Level.TimerSecond) {
       Level.TimerSecond = Level.TimerLeft / 1000;

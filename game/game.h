@@ -29,6 +29,11 @@ extern const HostWindow* GameWindow;
 // Size of the game's client area, where frames are centred: the view's size. The window
 // shows it scaled to fit (media/presentation.h).
 extern int32_t ClientWidth, ClientHeight;
+// The resolution entry in effect (0..9, the last the window's own size), and whether the
+// view takes the window's shape.
+extern int32_t ResolutionIndex;
+extern bool Widescreen;
+constexpr int32_t MaxViewSide = 8192;
 
 // What the game asks of its window beyond the host seam; the headless programs leave
 // these empty. Sizes and places are in desktop pixels, the units of pointer positions.
@@ -60,6 +65,20 @@ void ChooseWindowSize(const Settings& s, int32_t viewW, int32_t viewH, int32_t d
                       int32_t desktopH, int32_t& width, int32_t& height);
 // How the game's window shows its frames, from the settings in effect.
 void ApplyPresentation();
+// The view's size for a resolution entry in a window of windowW x windowH (0 x 0: none
+// known, the entry's own size). The window's own entry takes the window's size; a
+// widescreen view keeps the entry's rows and takes as many columns as the window's shape
+// gives; otherwise the entry's size.
+void ViewSizeFor(int32_t resolution, bool wide, int32_t windowW, int32_t windowH, int32_t& width,
+                 int32_t& height);
+// Whether the game's view takes its own shape (square pixels, wider fields when wider).
+bool ShapedView();
+// The view's size for the settings in effect and the window as it is now.
+void ShapedViewSize(int32_t& width, int32_t& height);
+// The engine started again at that size, the window shown it scaled.
+void StartGameView(int32_t width, int32_t height);
+// The view follows the window's size and shape when they changed (every frame).
+void FollowWindowShape();
 // Frames a second at most on the title, publisher and end screens, and in a window without
 // the focus.
 constexpr int32_t MenuFrameCap = 30, BackgroundFrameCap = 30;
@@ -89,6 +108,16 @@ extern std::string PlayFile;
 extern TSoundBuffer* ChoiceSound; // INTERF\CHOIX.WAV
 extern TSoundBuffer* ClickSound;  // INTERF\CLIC.WAV
 extern TSoundBuffer* TimerSound;  // INTERF\TIMER.WAV
+
+// A picture placed in the view's centred 4:3 area (x and w in fractions of that area), so
+// that a wider view does not stretch it.
+void DrawAreaPicture(int32_t slot, bool keyed, int32_t transparency, float x, float y, float w,
+                     float h);
+// Text in one line centred across the view at y.
+void DrawCentredText(const std::string& text, int32_t font, float y);
+// A left margin of x in fractions of the 4:3 area, the same distance from the view's edge
+// at every shape.
+float LeftMargin(float x);
 
 // Enters screen s; nothing when it is the current one.
 void SetScreen(int32_t s);
@@ -162,8 +191,8 @@ void DrawHud();
 void DrawCoordinatesAndCountdown();
 // Back to the window as it was before full screen.
 void LeaveFullScreen();
-// Starts the engine at a new size, keeping full screen where the size allows it.
-void ChangeResolution(int32_t width, int32_t height);
+// Starts the engine at a resolution entry's size, keeping full screen where it allows it.
+void ChangeResolution(int32_t resolution);
 
 // --- Title, publisher and end screens (screens.cpp) ---
 extern float EndTurn; // the end screen's orbiting camera; entering the screen resets it

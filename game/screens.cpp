@@ -38,13 +38,13 @@ std::string TitleLine(int i) {
 }
 
 void DrawCentred(const std::string& text, int32_t font, float y) {
-  DrawText(text, font, 0.5f - TextWidth(text, font) / 2, y, GameView);
+  DrawCentredText(text, font, y);
 }
 
 void DrawLogoPhase() {
   const float h = (LogoZoom + 1) * 0.692f, w = (LogoZoom + 1) * 0.547f;
   LogoZoom -= TimeScale(0.35f * LogoZoom);
-  G3DDrawPicture(1, false, 0, (1 - w) / 2, (1 - h) / 2, w, h, GameView);
+  DrawAreaPicture(1, false, 0, (1 - w) / 2, (1 - h) / 2, w, h);
   if (LastTick % 2000 < 1000) DrawCentred("PRESS FIRE TO START", 1, 0.85f);
   const std::string first = CreditPair == 0 ? TitleLine(0) : TitleLine(2 * CreditPair - 1);
   const std::string second = CreditPair == 0 ? "VERSION 1.0 - 09/2001" : TitleLine(2 * CreditPair);
@@ -68,7 +68,7 @@ void DrawDemoPhase() {
   G3DAddMesh(Player.Mesh, 0, h, z, 0, 0, 0, 0, 0, g);
   DrawQueuedFaces(g);
   UpdateAllSounds(g);
-  G3DDrawPicture(2, true, 0, 0, 0, 1, 1, g);
+  DrawAreaPicture(2, true, 0, 0, 0, 1, 1);
 }
 
 // One frame of a flake. Its colour changes `shades` times, once per RuleFrame ms (a
@@ -114,7 +114,7 @@ void PublisherFrame() {
     return;
   }
   G3DClearScreen(0, GameView);
-  G3DDrawPicture(6, false, Trunc(p), 0, 0, 1, 1, GameView);
+  DrawAreaPicture(6, false, Trunc(p), 0, 0, 1, 1);
 }
 
 void TitleFrame() {

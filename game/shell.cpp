@@ -35,6 +35,8 @@ G3DStuff GameView;
 Surface* GameSurface = nullptr;
 const HostWindow* GameWindow = nullptr;
 int32_t ClientWidth = 320, ClientHeight = 240;
+int32_t ResolutionIndex = 2;
+bool Widescreen = false;
 GameWindowOps WindowOps;
 
 bool Started = false;
@@ -68,7 +70,9 @@ void DrawFade(int32_t level) {
   mesh->LastFace = static_cast<uint16_t>(std::min<int32_t>(std::min(level, 16), all + 1) - 1);
   G3DSetCamera(0, 0, 0, 0, 0, 0, GameView);
   G3DAddLight(0, 0, 0, GameView, 10000);
-  G3DAddMesh(mesh, 0, 0, 170, 0, 0, 0, 0, 0, GameView);
+  // Nearer in a wider view, so that it covers the view's width as it covers a 4:3 one.
+  const int32_t depth = Rounded(170 * G3DArea(GameView).Width);
+  G3DAddMesh(mesh, 0, 0, depth, 0, 0, 0, 0, 0, GameView);
   DrawQueuedFaces(GameView);
   mesh->LastFace = all;
 }
@@ -120,7 +124,11 @@ void PlaceGameWindow(int32_t viewW, int32_t viewH) {
   int32_t width = 0, height = 0;
   ChooseWindowSize(Loaded, viewW, viewH, desktopW, desktopH, width, height);
   if (WindowOps.Resize) WindowOps.Resize(width, height);
-  if (Loaded.WindowWidth > 0 && WindowOps.Place)
+  // An older game's file places its window too; a place off this desktop is not kept.
+  const bool onDesktop = (desktopW <= 0 || Loaded.Left < desktopW) &&
+                         (desktopH <= 0 || Loaded.Top < desktopH) && Loaded.Left + width > 0 &&
+                         Loaded.Top + height > 0;
+  if ((Loaded.WindowWidth > 0 || (Loaded.Placed && onDesktop)) && WindowOps.Place)
     WindowOps.Place(Loaded.Left, Loaded.Top);
   else if (WindowOps.Centre)
     WindowOps.Centre();
@@ -131,16 +139,22 @@ void ReadSettings() {
   if (!RecordedSettings) Loaded = ReadSettingsFile(SettingsPath());
   if (FullscreenOverride >= 0) Loaded.Fullscreen = FullscreenOverride == 1;
   TakeKeySettings(Loaded);
+  ResolutionIndex =
+      Loaded.Resolution >= 0 && Loaded.Resolution < ResolutionCount ? Loaded.Resolution : 2;
+  Widescreen = Loaded.Widescreen;
   int32_t w = 0, h = 0;
-  ResolutionSize(Loaded.Resolution, w, h);
+  ResolutionSize(ResolutionIndex, w, h);
   ClientWidth = w;
   ClientHeight = h;
   PlaceGameWindow(w, h);
+  ShapedViewSize(w, h);
+  ClientWidth = w;
+  ClientHeight = h;
   ApplyPresentation();
   ShowLoadingPicture(); // again in the window's new size, before the long loads
   MouseMode = Loaded.MouseMode % 3;
   MusicOn = Loaded.Music;
-  G3DStart(w, h, GameView, GameSurface);
+  G3DStart(w, h, GameView, GameSurface, ShapedView());
   LoadBank("Standard.bnk", Loaded.Texture ? "High" : "Low", GameView);
   ApplyFogColour(0, 0, 0, GameView);
   if (Loaded.Fullscreen && !(w == 160 && h == 120)) G3DFullScreen(GameSurface, GameView);
@@ -154,7 +168,8 @@ bool WriteSettings() {
   s.Width = ClientWidth;
   s.Height = ClientHeight;
   if (WindowOps.Normal) WindowOps.Normal(s.WindowWidth, s.WindowHeight, s.Left, s.Top, s.Maximized);
-  s.Resolution = ResolutionForHeight(GameView.Height);
+  s.Resolution = ResolutionIndex;
+  s.Widescreen = Widescreen;
   s.Fullscreen = GameView.FullScreen;
   s.MouseMode = static_cast<uint8_t>(MouseMode);
   s.Music = MusicOn;
@@ -174,6 +189,57 @@ void CountFrame() {
 }
 
 } // namespace
+
+void DrawAreaPicture(int32_t slot, bool keyed, int32_t transparency, float x, float y, float w,
+                     float h) {
+  const G3DAreaStuff area = G3DArea(GameView);
+  G3DDrawPicture(slot, keyed, transparency, area.X(x), y, w * area.Width, h, GameView);
+}
+
+void DrawCentredText(const std::string& text, int32_t font, float y) {
+  DrawText(text, font, 0.5f - TextWidth(text, font, GameView) / 2, y, GameView);
+}
+
+float LeftMargin(float x) {
+  return x * G3DArea(GameView).Width;
+}
+
+void ViewSizeFor(int32_t resolution, bool wide, int32_t windowW, int32_t windowH, int32_t& width,
+                 int32_t& height) {
+  ResolutionSize(resolution, width, height);
+  if (windowW <= 0 || windowH <= 0) return;
+  if (resolution == WindowResolution) {
+    width = std::min(windowW, MaxViewSide);
+    height = std::min(windowH, MaxViewSide);
+  } else if (wide) {
+    // Rows as the entry has them; columns for the window's shape, an even number of them.
+    const int64_t halves = (int64_t{height} * windowW + windowH) / (2 * int64_t{windowH});
+    width = static_cast<int32_t>(std::clamp<int64_t>(2 * halves, 2, MaxViewSide));
+  }
+}
+
+bool ShapedView() {
+  return Widescreen || ResolutionIndex == WindowResolution;
+}
+
+void ShapedViewSize(int32_t& width, int32_t& height) {
+  int32_t windowW = 0, windowH = 0;
+  if (WindowOps.Size) WindowOps.Size(windowW, windowH);
+  ViewSizeFor(ResolutionIndex, Widescreen, windowW, windowH, width, height);
+}
+
+void StartGameView(int32_t width, int32_t height) {
+  ClientWidth = width;
+  ClientHeight = height;
+  ApplyPresentation();
+  G3DStart(width, height, GameView, GameSurface, ShapedView());
+}
+
+void FollowWindowShape() {
+  int32_t w = 0, h = 0;
+  ShapedViewSize(w, h);
+  if (w != GameView.Width || h != GameView.Height) StartGameView(w, h);
+}
 
 void SetScreen(int32_t s) {
   // A level played on its own has no title, list or end to go back to: it ends the game.
@@ -200,6 +266,7 @@ void DrawFrame() {
   if (!Started) return;
   ReadInput();
   OptionKeys();
+  FollowWindowShape();
   {
     StageTimer timer(FrameStage::Sound);
     PollMusic();
@@ -235,7 +302,7 @@ void DrawFrame() {
   if (FadeOn) DrawFade(FadeLevel);
   StepFade();
   if (FadeDone && VideoPlaying) CloseVideo();
-  if (StepStatus()) DrawText(StatusText, 0, 0.01f, 0.01f, GameView);
+  if (StepStatus()) DrawText(StatusText, 0, LeftMargin(0.01f), 0.01f, GameView);
   CountFrame();
   if (ShowFps) {
     // Until the first count is in, the last frame's own rate; two frames within one tick
@@ -243,7 +310,7 @@ void DrawFrame() {
     const int32_t fps = MeasuredFps > 0  ? MeasuredFps
                         : FrameDelta > 0 ? Rounded(1000.0 / FrameDelta)
                                          : 1000;
-    DrawText("FPS:" + std::to_string(fps), 0, 0.01f, 0.04f, GameView);
+    DrawText("FPS:" + std::to_string(fps), 0, LeftMargin(0.01f), 0.04f, GameView);
   }
   // The window shows the game's client area scaled; the view is centred in that area.
   StageTimer presenting(FrameStage::Present);

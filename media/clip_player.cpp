@@ -57,8 +57,12 @@ void DrawBars(G3DStuff& g) {
   std::memcpy(view, g.ViewMatrix, sizeof view);
   G3DSetCamera(0, 0, 0, 0, 0, 0, g);
   G3DAddLight(0, 0, 0, g, 10000);
-  G3DAddMesh(BankMeshes.Bar, -300, 145, 200, 0, 0, 0, 0, 0, g);
-  G3DAddMesh(BankMeshes.Bar, -300, -245, 200, 0, 0, 0, 0, 0, g);
+  // A wider view gets the bars further out to the left and more of them to the right.
+  const int32_t left = Rounded(-300 / G3DArea(g).Width);
+  for (int32_t x = left; x < -left; x += 1000) {
+    G3DAddMesh(BankMeshes.Bar, x, 145, 200, 0, 0, 0, 0, 0, g);
+    G3DAddMesh(BankMeshes.Bar, x, -245, 200, 0, 0, 0, 0, 0, g);
+  }
   DrawQueuedFaces(g);
   g.CameraX = camera[0], g.CameraY = camera[1], g.CameraZ = camera[2];
   g.CameraYaw = camera[3], g.CameraPitch = camera[4], g.CameraRoll = camera[5];
@@ -127,5 +131,6 @@ void ShowClipFrame(LevelStuff& level, G3DStuff& g) {
     UpdateAllSounds(g);
   }
   if (clip.Cinemascope) DrawBars(g);
-  for (const CaptionLine& line : CaptionLines(frame.Text)) DrawText(line.Text, 1, 0, line.Y, g);
+  for (const CaptionLine& line : CaptionLines(frame.Text))
+    DrawText(line.Text, 1, G3DArea(g).Left, line.Y, g);
 }

@@ -77,6 +77,13 @@ void Present(const VideoFrame& frame) {
   f.Pitch = frame.Width * 3;
   f.W = w > 0 ? w : frame.Width;
   f.H = h > 0 ? h : frame.Height;
+  // A client area wider than 4:3 (a widescreen view) shows the film in its centred 4:3 part,
+  // as a 4:3 view shows it, rather than stretched; black bars fill the sides.
+  if (int64_t{f.W} * 3 > int64_t{f.H} * 4) {
+    const int32_t inner = static_cast<int32_t>(int64_t{f.H} * 4 / 3);
+    f.X = (f.W - inner) / 2;
+    f.W = inner;
+  }
   window.Target->PresentRgb(f);
 }
 

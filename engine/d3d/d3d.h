@@ -14,10 +14,6 @@ class Surface;
 
 struct G3DBackStuff {
   std::vector<QueuedFaceStuff> Queue;
-  // View times projection of the last camera (row vectors, as the device takes them), for
-  // picking; the device keeps only the last instance's.
-  D3DMatrix ViewProjection{};
-  bool HasProjection = false;
 };
 
 // A surface as the device sees its window.

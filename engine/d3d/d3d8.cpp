@@ -291,6 +291,16 @@ bool D3DDevice::MakeFramebuffer(D3DBackBuffer& b, int32_t width, int32_t height,
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+D3DResult D3DDevice::Reset(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return D3DResult::InvalidCall;
+  if (!Current()) return D3DResult::NotAvailable;
+  FreeBackBuffer(Own);
+  Params.BackBufferWidth = width, Params.BackBufferHeight = height;
+  if (!MakeBackBuffer(Own, width, height, Params))
+    return D3DResult::NotAvailable;
+  return D3DResult::Ok;
+}
+
 void D3DDevice::FreeBackBuffer(D3DBackBuffer& b) {
   if (b.Depth) glDeleteRenderbuffers(1, &b.Depth);
   if (b.Framebuffer) glDeleteFramebuffers(1, &b.Framebuffer);

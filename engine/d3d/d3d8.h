@@ -148,6 +148,8 @@ D3DMatrix MatrixLookAtLH(const D3DVector& eye, const D3DVector& at, const D3DVec
 // Left-handed perspective: fovy in radians (any value: cot(fovy / 2) is the vertical scale),
 // aspect = width / height, depth 0 at zn and 1 at zf.
 D3DMatrix MatrixPerspectiveFovLH(float fovy, float aspect, float zn, float zf);
+// The same perspective from its horizontal and vertical scales (cot of the half fields).
+D3DMatrix MatrixPerspectiveLH(float xScale, float yScale, float zn, float zf);
 // (x, y, z, 1) * m, without the division by w.
 std::array<float, 4> TransformPoint(const D3DMatrix& m, const D3DVector& p);
 
@@ -324,6 +326,8 @@ public:
                                       std::unique_ptr<D3DSwapChain>& chain);
   // Where clears and draws go from now on: a chain's back buffer, or none for the device's.
   D3DResult SetRenderTarget(D3DSwapChain* chain);
+  // The device's back buffer made again at a new size; textures and buffers are kept.
+  D3DResult Reset(int32_t width, int32_t height);
 
 private:
   friend class Direct3D8;

@@ -59,8 +59,12 @@ D3DMatrix MatrixLookAtLH(const D3DVector& eye, const D3DVector& at, const D3DVec
 
 D3DMatrix MatrixPerspectiveFovLH(float fovy, float aspect, float zn, float zf) {
   const float yScale = 1.0f / std::tan(fovy / 2);
+  return MatrixPerspectiveLH(yScale / aspect, yScale, zn, zf);
+}
+
+D3DMatrix MatrixPerspectiveLH(float xScale, float yScale, float zn, float zf) {
   D3DMatrix m{};
-  m.M[0][0] = yScale / aspect;
+  m.M[0][0] = xScale;
   m.M[1][1] = yScale;
   m.M[2][2] = zf / (zf - zn);
   m.M[2][3] = 1;

@@ -62,6 +62,8 @@ void ReleaseDevice(bool contextAlive) {
   d3d.BufferWidth = d3d.BufferHeight = 0;
 }
 
+const BackKind LinkedBack = BackKind::Direct3D;
+
 namespace {
 
 // 24 bits of depth, with stencil or padding, where the driver has them: a shadow 5 units
@@ -168,6 +170,15 @@ void BackStart(G3DStuff& g) {
   if (d3d.Device && d3d.Window->Form != g.Form && !SharesDevice(g.Form)) ReleaseDevice(false);
   if (!d3d.Device && g.Width > 0 && g.Height > 0) StartDevice(g);
   if (!d3d.Device) return;
+  // A new size for the device's own view: its back buffer follows, the textures stay.
+  if (d3d.Window->Form == g.Form && g.Width > 0 && g.Height > 0 &&
+      (d3d.BufferWidth != g.Width || d3d.BufferHeight != g.Height)) {
+    d3d.Device->SetRenderTarget(nullptr);
+    if (d3d.Device->Reset(g.Width, g.Height) == D3DResult::Ok) {
+      d3d.BufferWidth = g.Width;
+      d3d.BufferHeight = g.Height;
+    }
+  }
   if (d3d.Window->Form != g.Form && g.Width > 0 && g.Height > 0) StartView(g);
   D3DDevice& device = *d3d.Device;
   SetStates(device);
@@ -185,10 +196,9 @@ void BackStart(G3DStuff& g) {
 }
 
 // The view from the origin along the camera's yaw and pitch, roll left out, and the
-// perspective whose field comes from Scale and ViewWidth.
+// perspective of the view's field (G3DProjection).
 void BackSetCamera(G3DStuff& g) {
   Back(g).Queue.clear();
-  Back(g).HasProjection = false;
   D3DDevice* device = D3D().Device.get();
   if (!device) return;
   DrawFor(g);
@@ -201,23 +211,11 @@ void BackSetCamera(G3DStuff& g) {
   const float sy = G3DSin(g.CameraYaw), cy = G3DCos(g.CameraYaw), sp = G3DSin(g.CameraPitch);
   device->SetTransform(D3DTransform::View,
                        MatrixLookAtLH({0, 0, 0}, {sy * cp, sp, cy * cp}, {0, cp, 0}));
-  const int32_t t = g.Scale * g.ViewWidth / 320;
-  const float field =
-      -static_cast<float>(std::atan(static_cast<double>(g.ViewWidth) / t) * 1.455 * 180 / 3.1415);
-  const float aspect = g.CentreY ? static_cast<float>(g.CentreX) / g.CentreY : 1.0f;
-  device->SetTransform(D3DTransform::Projection, MatrixPerspectiveFovLH(field, aspect, 1, 16384));
-  Back(g).ViewProjection = MatrixMultiply(device->GetTransform(D3DTransform::View),
-                                          device->GetTransform(D3DTransform::Projection));
-  Back(g).HasProjection = true;
-}
-
-bool BackPixelRay(const G3DStuff& g, float px, float py, double dir[3]) {
-  if (!g.Back || !g.Back->HasProjection) return false;
-  // Row vectors: the column-vector matrix is the transpose.
-  double m[4][4];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) m[r][c] = g.Back->ViewProjection.M[c][r];
-  return UnprojectRay(m, 2.0 * px / g.Width - 1, 1 - 2.0 * py / g.Height, dir);
+  const G3DProjectionStuff p = G3DProjection(g);
+  device->SetTransform(D3DTransform::Projection,
+                       MatrixPerspectiveLH(static_cast<float>(p.ScaleX),
+                                           static_cast<float>(p.ScaleY), static_cast<float>(p.Near),
+                                           static_cast<float>(p.Far)));
 }
 
 void G3DStop(Surface*) {

@@ -11,6 +11,8 @@
 #include "engine/palette.h"
 #include "media/surface.h"
 
+const BackKind LinkedBack = BackKind::OpenGl;
+
 namespace {
 
 // The rectangle of the drawable that a view of width x height presented at (x, y) of the
@@ -90,7 +92,6 @@ void BackStart(G3DStuff& g) {
 void BackSetCamera(G3DStuff& g) {
   G3DBackStuff& back = GlBack(g);
   back.Queue.clear();
-  back.HasProjection = false;
   if (g.Form != Gl().Form) DrawOn(g); // the clear that starts a frame did it otherwise
   if (!Gl().Live) return;
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -100,28 +101,33 @@ void BackSetCamera(G3DStuff& g) {
   glLoadIdentity();
   const GLfloat mirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   glMultMatrixf(mirror);
-  const int32_t t = g.Scale * g.ViewWidth / 320;
-  if (t != 0 && g.CentreY != 0) {
-    const double field = std::atan(static_cast<double>(g.ViewWidth) / t) * 180.0 / 3.1415;
-    gluPerspective(field, static_cast<double>(g.CentreX) / g.CentreY, 1.0, 65536.0);
+  if (g.CentreY != 0) {
+    // The projection every caller shares (G3DProjection), in units of VertexScale.
+    const G3DProjectionStuff p = G3DProjection(g);
+    const double n = p.Near / VertexScale, f = p.Far / VertexScale;
+    const GLdouble perspective[16] = {p.ScaleX,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      p.ScaleY,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      (f + n) / (n - f),
+                                      -1,
+                                      0,
+                                      0,
+                                      2 * f * n / (n - f),
+                                      0};
+    glMultMatrixd(perspective);
   }
   glRotatef(static_cast<GLfloat>(-g.CameraRoll * 180.0 / 16384.0), 0, 0, 1);
   const float cy = G3DCos(g.CameraYaw), sy = G3DSin(g.CameraYaw);
   const float cp = G3DCos(g.CameraPitch), sp = G3DSin(g.CameraPitch);
   gluLookAt(0, 0, 0, sy * cp, sp, cy * cp, 0, cp, 0);
-  glGetDoublev(GL_PROJECTION_MATRIX, back.Projection);
-  back.HasProjection = true;
   glMatrixMode(GL_MODELVIEW);
-}
-
-// The projection the last camera left, turned back from the view's pixels (GL's rows count
-// from the bottom).
-bool BackPixelRay(const G3DStuff& g, float px, float py, double dir[3]) {
-  if (!g.Back || !g.Back->HasProjection) return false;
-  double m[4][4];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) m[r][c] = g.Back->Projection[c * 4 + r];
-  return UnprojectRay(m, 2.0 * px / g.Width - 1, 1 - 2.0 * py / g.Height, dir);
 }
 
 void G3DStop(Surface* form) {

@@ -22,9 +22,6 @@ struct GlVertex {
 struct G3DBackStuff {
   std::vector<QueuedFaceStuff> Queue; // the scene's faces, FaceCount of them
   std::vector<GlVertex> Vertices;     // their corners in drawing order, kept between frames
-  // The projection of the last camera (column-major, as GL keeps it), for picking.
-  double Projection[16] = {};
-  bool HasProjection = false;
 };
 
 // Kept once for the whole program, whatever the number of instances. Every surface a

@@ -7,6 +7,8 @@
 #include "media/numbers.h"
 #include "media/surface.h"
 
+const BackKind LinkedBack = BackKind::Software;
+
 void BackStart(G3DStuff& g) {
   G3DBackStuff& soft = Soft(g);
   g.Near = 10;
@@ -19,20 +21,12 @@ void BackStart(G3DStuff& g) {
 }
 
 void BackSetCamera(G3DStuff& g) {
-  // While drawing, the focal factors follow the last pixel rather than the size.
-  g.FocalX = static_cast<uint16_t>(g.Scale * g.ViewWidth / 320);
+  // While drawing, the focal factors follow the last pixel rather than the size; across,
+  // that of the 4:3 view whose fields the view has.
+  const int32_t fieldWidth =
+      g.FieldWidth == g.Width ? g.ViewWidth : std::max(2 * (g.FieldWidth / 2) - 1, 0);
+  g.FocalX = static_cast<uint16_t>(g.Scale * fieldWidth / 320);
   g.FocalY = static_cast<uint16_t>(g.Scale * g.ViewHeight / 240);
-}
-
-// A pixel's point on the screen plane is (x - CentreX) / FocalX across and
-// (CentreY - y) / FocalY up at depth 1, in the camera's axes: the rows of ViewMatrix.
-bool BackPixelRay(const G3DStuff& g, float px, float py, double dir[3]) {
-  if (g.FocalX == 0 || g.FocalY == 0) return false;
-  const double c[3] = {(px - g.CentreX) / double(g.FocalX), (g.CentreY - py) / double(g.FocalY),
-                       1.0};
-  for (int k = 0; k < 3; ++k)
-    dir[k] = g.ViewMatrix[0][k] * c[0] + g.ViewMatrix[1][k] * c[1] + g.ViewMatrix[2][k] * c[2];
-  return true;
 }
 
 void G3DStop(Surface*) {}

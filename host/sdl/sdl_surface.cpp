@@ -217,7 +217,8 @@ void SdlSurface::ScaleSmoothly(const RgbFrame& f, SDL_Surface* pixels, const SDL
     return std::clamp<int64_t>(p, 0, (int64_t{from} - 1) * 65536);
   };
   Columns.resize(static_cast<size_t>(x1 - x0));
-  for (int x = x0; x < x1; ++x) Columns[x - x0] = static_cast<int32_t>(source(x - t.x, t.w, f.Width));
+  for (int x = x0; x < x1; ++x)
+    Columns[x - x0] = static_cast<int32_t>(source(x - t.x, t.w, f.Width));
   const SDL_PixelFormat* fmt = pixels->format;
   auto* base = static_cast<uint8_t*>(pixels->pixels);
   for (int y = y0; y < y1; ++y) {
@@ -283,8 +284,39 @@ void SdlSurface::SetFullScreen(bool on, int32_t width, int32_t height) {
     SetWindowDesktopFullScreen(Win, true);
 }
 
+namespace {
+
+// The window's size before it went full screen, kept on the window.
+constexpr const char* NormalSizeKey = "vorlin.normal-size";
+
+void KeepNormalSize(SDL_Window* window) {
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return;
+  auto* size = static_cast<SDL_Point*>(SDL_GetWindowData(window, NormalSizeKey));
+  if (!size) {
+    static SDL_Point kept; // one game window
+    size = &kept;
+    SDL_SetWindowData(window, NormalSizeKey, size);
+  }
+  SDL_GetWindowSize(window, &size->x, &size->y);
+}
+
+// Without a window manager the window never took the desktop's size, so no event tells SDL
+// that it is back to its own: SDL would go on drawing for the desktop's size, offset and
+// cropped. The size it had is given back; with a window manager this is the size it has.
+void GiveNormalSizeBack(SDL_Window* window) {
+  const auto* size = static_cast<SDL_Point*>(SDL_GetWindowData(window, NormalSizeKey));
+  if (!size || size->x <= 0 || size->y <= 0) return;
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w != size->x || h != size->y) SDL_SetWindowSize(window, size->x, size->y);
+}
+
+} // namespace
+
 void SetWindowFullScreen(SDL_Window* window, bool on, int32_t width, int32_t height) {
   if (on) {
+    KeepNormalSize(window);
     SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr}, mode;
     int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode))
@@ -294,11 +326,14 @@ void SetWindowFullScreen(SDL_Window* window, bool on, int32_t width, int32_t hei
     DisplayFullScreen = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
   } else {
     SDL_SetWindowFullscreen(window, 0);
+    GiveNormalSizeBack(window);
     DisplayFullScreen = false;
   }
 }
 
 void SetWindowDesktopFullScreen(SDL_Window* window, bool on) {
+  if (on) KeepNormalSize(window);
   const Uint32 flags = on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   DisplayFullScreen = SDL_SetWindowFullscreen(window, flags) == 0 && on;
+  if (!on) GiveNormalSizeBack(window);
 }

@@ -36,6 +36,8 @@ TEST(Settings, DefaultsWhenThereIsNoFileAndWrittenBackAsWritten) {
   EXPECT_TRUE(s.Music);
   EXPECT_TRUE(s.Texture);
   EXPECT_EQ(s.MouseMode, 0);
+  EXPECT_TRUE(s.Widescreen) << "a new file takes the window's shape";
+  EXPECT_FALSE(s.Placed);
 
   s.Fullscreen = true;
   s.Texture = false;
@@ -105,6 +107,10 @@ TEST(Settings, AnOlderFileReadsAsItWasAndGainsTheNewKeysWithTheirDefaults) {
   EXPECT_FALSE(s.Music);
   EXPECT_FALSE(s.Texture);
   EXPECT_EQ(s.WindowWidth, 0) << "no window chosen yet";
+  EXPECT_FALSE(s.Widescreen) << "an older file keeps its 4:3 view";
+  EXPECT_TRUE(s.Placed) << "its Left and Top still place the window";
+  ASSERT_TRUE(WriteSettingsFile(path, s));
+  EXPECT_FALSE(ReadSettingsFile(path).Widescreen) << "and keeps it, written out";
   EXPECT_FALSE(s.Maximized);
   EXPECT_FALSE(s.SharpPixels);
   EXPECT_FALSE(s.DisplayModeChange);
@@ -146,7 +152,9 @@ TEST(Settings, ResolutionTable) {
   EXPECT_EQ(w * 1000 + h, 160120);
   ResolutionSize(8, w, h);
   EXPECT_EQ(w * 10000 + h, 16001200);
-  ResolutionSize(9, w, h);
+  ResolutionSize(WindowResolution, w, h);
+  EXPECT_EQ(w * 1000 + h, 640480) << "the window's own, before there is a window";
+  ResolutionSize(10, w, h);
   EXPECT_EQ(w * 1000 + h, 320240);
   ResolutionSize(-1, w, h);
   EXPECT_EQ(w * 1000 + h, 320240);

@@ -7,3 +7,9 @@
 TEST(D3DGolden, EverySceneMatchesItsImage) {
   ExpectRgbGoldenScenes("d3d", GlContextRequest{3, 3, true});
 }
+
+TEST(D3DGolden, ViewsOfEveryShapeKeepTheirFieldAndTheRayMeetsThePixel) {
+  const DrawScene draw = RgbSceneDrawer(GlContextRequest{3, 3, true});
+  ExpectViewsTakeTheirShape(draw);
+  ExpectTheViewRayMeetsWhatIsDrawnThere(draw);
+}

@@ -256,17 +256,17 @@ TEST_F(D3DTest, PicturesKeyedAndTranslucent) {
   ExpectNear(At(1, 120), {0, 0, 0}, 3, "unkeyed border shows colour 0");
 }
 
-// After a restart at another size the back buffer keeps the first one, and the frame is
-// stretched over the rectangle it is shown in.
-TEST_F(D3DTest, BackBufferKeepsItsFirstSize) {
+// After a restart at another size (another resolution, a window of another shape) the back
+// buffer takes that size, and what was loaded before is kept.
+TEST_F(D3DTest, BackBufferFollowsTheViewsSize) {
   Start(320, 240);
-  G3DStart(640, 480, G, Screen.get());
-  EXPECT_EQ(D3D().BufferWidth, 320);
-  EXPECT_EQ(D3D().BufferHeight, 240);
-  EXPECT_EQ(G.Width, 640);
-  Screen->Resize(640, 480);
   WritePicture("SOLID.PCX", 8, 8, 1 + 5 * 36);
   G3DLoadPicture(7, "SOLID.PCX", G);
+  G3DStart(640, 480, G, Screen.get());
+  EXPECT_EQ(D3D().BufferWidth, 640);
+  EXPECT_EQ(D3D().BufferHeight, 480);
+  EXPECT_EQ(G.Width, 640);
+  Screen->Resize(640, 480);
   G3DClearScreen(6, G);
   G3DDrawPicture(7, false, 0, 0, 0, 0.5f, 1, G);
   Show();
@@ -274,8 +274,8 @@ TEST_F(D3DTest, BackBufferKeepsItsFirstSize) {
   ASSERT_EQ(Screen->Height, 480);
   ExpectNear(At(160, 240), {255, 0, 0}, 2, "left half");
   ExpectNear(At(480, 240), {0, 0, 255}, 2, "right half");
-  // Each of the picture's 8 columns became 20 back-buffer pixels, 40 on screen: its border
-  // column covers the first 40, blending into the red only toward its end.
+  // Each of the picture's 8 columns became 40 back-buffer pixels: its border column covers
+  // the first 40, blending into the red only toward its end.
   ExpectNear(At(10, 240), {0, 0, 0}, 8, "border");
 }
 

@@ -7,3 +7,9 @@
 TEST(GlGolden, EverySceneMatchesItsImage) {
   ExpectRgbGoldenScenes("gl", GlContextRequest{});
 }
+
+TEST(GlGolden, ViewsOfEveryShapeKeepTheirFieldAndTheRayMeetsThePixel) {
+  const DrawScene draw = RgbSceneDrawer(GlContextRequest{});
+  ExpectViewsTakeTheirShape(draw);
+  ExpectTheViewRayMeetsWhatIsDrawnThere(draw);
+}

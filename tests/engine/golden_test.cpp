@@ -10,6 +10,7 @@
 #include "media/content_path.h"
 #include "support/temp_dir.h"
 #include "tests/engine/golden_scenes.h"
+#include "tests/engine/shape_scenes.h"
 #include "tests/engine/test_content.h"
 #include "tools/render/indexed_png.h"
 #include "tools/render/scene_script.h"
@@ -48,4 +49,21 @@ TEST(Golden, EverySceneMatchesItsImage) {
       if (frame.Pixels[i] != expected.Pixels[i]) first = std::min(first, i), ++differ;
     EXPECT_EQ(differ, 0u) << "first at x " << first % frame.Width << ", y " << first / frame.Width;
   }
+}
+
+TEST(Golden, ViewsOfEveryShapeKeepTheirFieldAndTheRayMeetsThePixel) {
+  TempDir content;
+  WriteTestContent(content.Path.string());
+  SetContentRoot(content.Path.string());
+  const DrawScene draw = [](const std::string& text) {
+    IndexedImage frame;
+    std::string error;
+    EXPECT_TRUE(RunScene(text, frame, error)) << error;
+    InkFrame ink;
+    ink.Width = frame.Width, ink.Height = frame.Height;
+    for (const uint8_t pixel : frame.Pixels) ink.Ink.push_back(pixel != frame.Pixels[0]);
+    return ink;
+  };
+  ExpectViewsTakeTheirShape(draw);
+  ExpectTheViewRayMeetsWhatIsDrawnThere(draw);
 }

@@ -59,3 +59,24 @@ void ExpectRgbGoldenScenes(const std::string& suffix, const GlContextRequest& re
         << "first at x " << first % frame.Width << ", y " << first / frame.Width;
   }
 }
+
+DrawScene RgbSceneDrawer(const GlContextRequest& request) {
+  return [request](const std::string& text) {
+    TempDir content;
+    WriteTestContent(content.Path.string());
+    SetContentRoot(content.Path.string());
+    RgbImage frame;
+    {
+      GlSceneTarget target(frame, request);
+      std::string error;
+      EXPECT_TRUE(RunScene(text, target, error)) << error;
+    }
+    InkFrame ink;
+    ink.Width = frame.Width, ink.Height = frame.Height;
+    for (size_t i = 0; i + 2 < frame.Pixels.size(); i += 3)
+      ink.Ink.push_back(frame.Pixels[i] != frame.Pixels[0] ||
+                        frame.Pixels[i + 1] != frame.Pixels[1] ||
+                        frame.Pixels[i + 2] != frame.Pixels[2]);
+    return ink;
+  };
+}

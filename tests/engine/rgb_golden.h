@@ -7,7 +7,11 @@
 #include <string>
 
 #include "media/surface.h"
+#include "tests/engine/shape_scenes.h"
 
 // Runs every golden scene in a context of the request and checks it against NAME.suffix.png,
 // with gtest failures for what differs.
 void ExpectRgbGoldenScenes(const std::string& suffix, const GlContextRequest& request);
+
+// Draws a scene's text in a context of the request: where it differs from its top-left pixel.
+DrawScene RgbSceneDrawer(const GlContextRequest& request);

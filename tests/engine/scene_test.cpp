@@ -109,8 +109,9 @@ TEST_F(Scene, LightsAreCappedAndEmptiedByEveryScene) {
 }
 
 TEST_F(Scene, TextIsDrawnCellByCellWithCarriageReturns) {
-  EXPECT_FLOAT_EQ(TextWidth("ABCD", 0), 0.05f);
-  EXPECT_FLOAT_EQ(TextWidth("ABCD", 1), 0.1f);
+  Start();
+  EXPECT_FLOAT_EQ(TextWidth("ABCD", 0, G), 0.05f);
+  EXPECT_FLOAT_EQ(TextWidth("ABCD", 1, G), 0.1f);
   for (const int32_t height : {240, 200}) {
     Start(320, height);
     G3DLoadFonts(G);
@@ -128,4 +129,25 @@ TEST_F(Scene, TextIsDrawnCellByCellWithCarriageReturns) {
     EXPECT_EQ(Pixel(37, top + 8 + 3), ink) << height;
     EXPECT_EQ(Pixel(37, top + 3), 5) << height;
   }
+}
+
+// In a view wider than 4:3 the glyphs keep their size in pixels: they are laid out in
+// the centred 4:3 area's 320ths, not the view's.
+TEST_F(Scene, TextKeepsItsShapeInAWideView) {
+  G3DStart(640, 240, G, &Screen, true);
+  G3DLoadTextureList("TEST.LST", G);
+  G3DSetFogColour(G, 0, 0, 0);
+  const G3DAreaStuff area = G3DArea(G);
+  EXPECT_FLOAT_EQ(area.Width, 0.5f);
+  EXPECT_FLOAT_EQ(area.X(0), 0.25f);
+  EXPECT_FLOAT_EQ(TextWidth("ABCD", 0, G), 0.025f);
+  G3DLoadFonts(G);
+  G3DClearScreen(5, G);
+  DrawText("11", 0, area.X(0.1f), 0.1f, G);
+  const uint8_t ink = Blend(0, Shade(255, 216), 5);
+  // At x 160 + 32 as a 4:3 view's 32, the next glyph 4 pixels on.
+  EXPECT_EQ(Pixel(193, 27), ink);
+  EXPECT_EQ(Pixel(192, 27), 5);
+  EXPECT_EQ(Pixel(197, 27), ink);
+  EXPECT_EQ(Pixel(196, 27), 5);
 }

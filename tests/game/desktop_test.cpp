@@ -185,10 +185,132 @@ TEST_F(DesktopTest, TheWindowComesBackWhereItWasAndAnOlderFileStillReads) {
   EXPECT_EQ(GameView.Width, 640);
   EXPECT_EQ(Window.Width, 1280) << "twice the view fits three quarters of 2560 x 1440";
   EXPECT_EQ(Window.Height, 960);
-  EXPECT_TRUE(Window.Centred);
+  EXPECT_FALSE(Window.Centred) << "its window goes where the older game left it";
+  EXPECT_EQ(Window.Left, 20);
+  EXPECT_EQ(Window.Top, 10);
   EXPECT_EQ(MouseMode, 1);
   EXPECT_FALSE(MusicOn);
+  EXPECT_FALSE(Widescreen) << "an older file keeps its 4:3 view";
+  Window.Left = 70; // the player moves it
   QuitGame();
+  Settings s = ReadSettingsFile(SettingsFile());
+  EXPECT_EQ(s.Left, 70);
+  EXPECT_EQ(s.Top, 10);
+
+  // A place off this desktop (a larger one's) is not kept: the window is centred.
+  WriteSettings("[General]\nTop=10\nLeft=5000\nResolution=4\n");
+  Window = FakeWindow{};
+  StartProgram(-1);
+  EXPECT_TRUE(Window.Centred);
+  QuitGame();
+}
+
+// The view the game draws for each window it is shown in: as many rows as the resolution
+// entry has, the window's shape, an even number of columns; the window's own entry draws
+// every pixel of it.
+TEST(ViewShape, TheViewTakesTheWindowsShape) {
+  struct Case {
+    int32_t Resolution;
+    bool Wide;
+    int32_t WindowW, WindowH, Width, Height;
+  };
+  const Case cases[] = {
+      {2, true, 960, 720, 320, 240},     {2, true, 1920, 1080, 426, 240},
+      {2, true, 1920, 1200, 384, 240},   {4, true, 2560, 1080, 1138, 480},
+      {2, true, 600, 800, 180, 240},     {2, false, 1920, 1080, 320, 240},
+      {1, true, 1920, 1080, 356, 200},   {8, true, 1920, 1080, 2134, 1200},
+      {9, true, 1920, 1080, 1920, 1080}, {9, false, 1366, 768, 1366, 768},
+      {9, true, 0, 0, 640, 480},         {2, true, 0, 0, 320, 240},
+      {9, true, 20000, 900, 8192, 900},
+  };
+  for (const Case& c : cases) {
+    int32_t w = 0, h = 0;
+    ViewSizeFor(c.Resolution, c.Wide, c.WindowW, c.WindowH, w, h);
+    EXPECT_EQ(w, c.Width) << c.Resolution << " in " << c.WindowW << "x" << c.WindowH;
+    EXPECT_EQ(h, c.Height) << c.Resolution << " in " << c.WindowW << "x" << c.WindowH;
+  }
+}
+
+// The options menu and the HUD drawn as the game draws them, in windows of several shapes:
+// the menu keeps its 4:3 shape in the middle of the view, the status line stays at the
+// view's left edge, nothing is stretched.
+TEST_F(DesktopTest, TheViewFollowsTheWindowAndTheMenuIsNeverStretched) {
+  UseOpenField();
+  Play();
+  struct Case {
+    int32_t WindowW, WindowH, ViewW;
+  };
+  const Case cases[] = {{960, 720, 320}, {1920, 1080, 426}, {1680, 1050, 384}, {2560, 1080, 568}};
+  int menuW = 0, menuH = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.WindowW) + "x" + std::to_string(c.WindowH));
+    Window.Width = c.WindowW, Window.Height = c.WindowH; // the player resizes the window
+    Frames(2);
+    ASSERT_EQ(GameView.Width, c.ViewW);
+    ASSERT_EQ(GameView.Height, 240);
+    EXPECT_EQ(Surface.CurrentPresentation().Width, c.ViewW) << "the window shows it whole";
+    EXPECT_EQ(Surface.W, c.ViewW);
+    // The menu alone over a cleared view: where it lands.
+    G3DClearScreen(0, GameView);
+    OptionsOpen = true;
+    DrawHud();
+    OptionsOpen = false;
+    DrawText("I", 0, LeftMargin(0.01f), 0.01f, GameView);
+    G3DShowFrame(GameSurface, false, 0, 0, GameView.Width, GameView.Height, GameView);
+    int left = c.ViewW, right = -1, top = 240, bottom = -1, status = c.ViewW;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < c.ViewW; ++x) {
+        if (!Surface.Index(x, y)) continue;
+        if (y < 10 && x < 10) {
+          status = std::min(status, x);
+          continue;
+        }
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    if (c.ViewW == 320) menuW = right - left + 1, menuH = bottom - top + 1;
+    EXPECT_GT(menuW, 200);
+    EXPECT_NEAR(right - left + 1, menuW, 1) << "the menu is as wide as in a 4:3 view";
+    EXPECT_EQ(bottom - top + 1, menuH);
+    EXPECT_NEAR((left + right + 1) / 2.0, c.ViewW / 2.0, 2) << "in the middle";
+    EXPECT_EQ(status, 3) << "the status line as far from the left edge as in a 4:3 view";
+  }
+}
+
+TEST_F(DesktopTest, ANewSettingsFileIsWidescreenAndKeepsIt) {
+  Window.DesktopWidth = 1920, Window.DesktopHeight = 1080;
+  StartProgram(-1);
+  EXPECT_TRUE(Widescreen);
+  Window.Width = 1920, Window.Height = 1080; // maximised
+  Frames(2);
+  EXPECT_EQ(GameView.Width, 426);
+  QuitGame();
+  const Settings s = ReadSettingsFile(SettingsFile());
+  EXPECT_TRUE(s.Widescreen);
+  EXPECT_EQ(s.Resolution, 2);
+}
+
+TEST_F(DesktopTest, F4CyclesOnToTheWindowsOwnSizeAndRound) {
+  WriteSettings("[General]\nResolution=8\nWidescreen=True\n");
+  Play();
+  Window.Width = 1600, Window.Height = 900;
+  Frames(2);
+  EXPECT_EQ(GameView.Width, 2134) << "1200 rows at 16:9";
+  Press(VK_F4);
+  Frames(40);
+  EXPECT_EQ(ResolutionIndex, WindowResolution);
+  EXPECT_EQ(GameView.Width, 1600);
+  EXPECT_EQ(GameView.Height, 900);
+  EXPECT_EQ(StatusText, "RESOLUTION 1600x900");
+  Window.Width = 1280, Window.Height = 1024;
+  Frames(2);
+  EXPECT_EQ(GameView.Width, 1280) << "every pixel of the window as it is now";
+  EXPECT_EQ(GameView.Height, 1024);
+  Press(VK_F4);
+  Frames(40);
+  EXPECT_EQ(GameView.Height, 120);
+  QuitGame();
+  EXPECT_EQ(ReadSettingsFile(SettingsFile()).Resolution, 0);
 }
 
 TEST_F(DesktopTest, ANewResolutionIsScaledIntoTheSameWindow) {
@@ -237,9 +359,12 @@ TEST_F(DesktopTest, ARemappedKeyWalksTheHeroAlikeAtEveryFrameRate) {
   EXPECT_GT(walked[1], 2000.0f);
   for (float d : walked) EXPECT_NEAR(d, walked[1], walked[1] * 0.1f);
   EXPECT_EQ(Walk(VK_UP, 1500, 16), 0.0f) << "the arrow no longer walks";
-  // The help names the keys the buttons have now.
+  // The help names the keys in force, the remapped ones included.
   Press(VK_F1);
   EXPECT_NE(StatusText.find("BUTTON 1=KEYPAD5   BUTTON 2=CTRL"), std::string::npos);
+  EXPECT_NE(StatusText.find("FORWARD/BACKWARDS      : W/DOWN\r"), std::string::npos);
+  EXPECT_NE(StatusText.find("LOOK UP/DOWN           : BUTTON 2 + W/DOWN\r"), std::string::npos);
+  EXPECT_NE(StatusText.find("ROTATE                 : LEFT/RIGHT\r"), std::string::npos);
 }
 
 TEST_F(DesktopTest, TheKeysRowAsksForEveryActionAndKeepsTheAnswers) {
@@ -279,6 +404,44 @@ TEST_F(DesktopTest, TheKeysRowAsksForEveryActionAndKeepsTheAnswers) {
   });
   std::filesystem::permissions(Dir / "config/vorlin", std::filesystem::perms(0755));
   EXPECT_EQ(answer, 0);
+}
+
+// Esc leaves the keys row with the keys as they were, at any action; a key pressed and let
+// go of within one frame still answers.
+TEST_F(DesktopTest, EscCancelsTheKeysRowAndAQuickTapAnswers) {
+  UseOpenField();
+  Play();
+  const KeyMap before = PlayerKeys;
+  Press(VK_ESCAPE);
+  Press(VK_UP);
+  ASSERT_EQ(OptionsRow, 6);
+  Press(VK_SPACE);
+  ASSERT_TRUE(AskingKeys);
+  // Forward: a tap shorter than a frame.
+  Host.HoldKey('W', true);
+  Host.HoldKey('W', false);
+  Frames(1);
+  EXPECT_EQ(AskingAction, 1);
+  EXPECT_EQ(PlayerKeys.Keys[ActUp][0], 'W');
+  Press('S');
+  ASSERT_EQ(AskingAction, 2);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(AskingKeys);
+  EXPECT_TRUE(OptionsOpen) << "back in the menu, Esc not taken as its key too";
+  EXPECT_EQ(StatusText, "KEYS UNCHANGED");
+  EXPECT_EQ(PlayerKeys.Keys, before.Keys);
+  EXPECT_EQ(PlayerKeys.Keys[ActButton4][0], VK_ESCAPE) << "the options key stays bound";
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(OptionsOpen) << "and Esc still closes the menu";
+
+  // Esc at the last question too.
+  Press(VK_ESCAPE);
+  Press(VK_UP);
+  Press(VK_SPACE);
+  for (int a = 0; a + 1 < KeyActionCount; ++a) Press('A' + a);
+  ASSERT_EQ(AskingAction, KeyActionCount - 1);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(PlayerKeys.Keys, before.Keys);
 }
 
 TEST_F(DesktopTest, AControllerPluggedInDuringPlayIsPickedUp) {

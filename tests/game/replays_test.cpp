@@ -75,6 +75,17 @@ TEST_P(SolutionReplay, EndsItsLevelThroughTheExitWithTheHeroAlive) {
   EXPECT_NE(json.find("\"exit_reached\":true"), std::string::npos)
       << name << " did not end through its exit: " << json;
   EXPECT_FALSE(Player.Dying) << json;
+
+  // The world does not depend on the view's shape: in a 16:9 window (16:10 for every
+  // other level), where the view is wider and sees more, the game ends the same.
+  static bool nine = false;
+  nine = name.back() % 2 == 0;
+  WindowOps.Size = [](int32_t& w, int32_t& h) { w = nine ? 1920 : 1680, h = nine ? 1080 : 1050; };
+  std::string shaped;
+  EXPECT_TRUE(RunReplay(VORLIN_DATA_DIR, path, shaped, error)) << error;
+  EXPECT_EQ(GameView.Width, nine ? 426 : 384);
+  EXPECT_EQ(shaped, json) << "in a " << (nine ? "16:9" : "16:10") << " window";
+  WindowOps = GameWindowOps{};
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelSet, SolutionReplay, ::testing::ValuesIn(Recordings()),

@@ -521,6 +521,18 @@ TEST_F(ClipsTest, AVideoFillsTheWindowThenHandsOverToTheNextClip) {
   EXPECT_NEAR(double(Music.Streamed), 22050.0, 2000.0) << "the film's second of sound";
   EXPECT_TRUE(ClipPlaying);
   EXPECT_EQ(LastClip, 11);
+
+  // A widescreen view: the film keeps its 4:3 shape in the middle, not stretched.
+  SetClipWindow({&Surface, [](int32_t& w, int32_t& h) { w = 854, h = 480; }});
+  StartClip(20);
+  while (VideoOpening()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (; VideoPlaying && tick < 8000; tick += 20) {
+    Host.SetTick(tick);
+    ShowVideo();
+  }
+  EXPECT_EQ(Surface.RgbX, 107);
+  EXPECT_EQ(Surface.RgbW, 640);
+  EXPECT_EQ(Surface.RgbH, 480);
 }
 
 TEST_F(ClipsTest, CloseVideoSkipsToTheNextClip) {

@@ -61,10 +61,10 @@ Shot TitleShot(HeadlessSurface& surface, G3DStuff& g) {
   G3DClearScreen(0, g);
   G3DDrawPicture(1, false, 0, (1 - 0.547f) / 2, (1 - 0.692f) / 2, 0.547f, 0.692f, g);
   const std::string press = "PRESS FIRE TO START";
-  DrawText(press, 1, (1 - TextWidth(press, 1)) / 2, 0.85f, g);
+  DrawText(press, 1, (1 - TextWidth(press, 1, g)) / 2, 0.85f, g);
   std::string first = Scramble(StoredTitleLines[0]), version = "VERSION 1.0 - 09/2001";
-  DrawText(first, 0, (1 - TextWidth(first, 0)) / 2, 0.92f, g);
-  DrawText(version, 0, (1 - TextWidth(version, 0)) / 2, 0.96f, g);
+  DrawText(first, 0, (1 - TextWidth(first, 0, g)) / 2, 0.92f, g);
+  DrawText(version, 0, (1 - TextWidth(version, 0, g)) / 2, 0.96f, g);
   return Capture("title", surface, g);
 }
 
@@ -97,8 +97,8 @@ Shot EndShot(HeadlessSurface& surface, G3DStuff& g) {
   G3DAddMesh(BankMeshes.Podium, 0, 0, 0, 0, 0, 0, 0, 0, g);
   G3DAddMesh(BankMeshes.Flag, 0, 0, 0, 0, 0, 0, 0, 0, g);
   G3DRenderFaces(g);
-  DrawText("CONGRATULATIONS!", 1, (1 - TextWidth("CONGRATULATIONS!", 1)) / 2, 0.1f, g);
-  DrawText("THE VORLIN TEAM", 0, (1 - TextWidth("THE VORLIN TEAM", 0)) / 2, 0.2f, g);
+  DrawText("CONGRATULATIONS!", 1, (1 - TextWidth("CONGRATULATIONS!", 1, g)) / 2, 0.1f, g);
+  DrawText("THE VORLIN TEAM", 0, (1 - TextWidth("THE VORLIN TEAM", 0, g)) / 2, 0.2f, g);
   return Capture("end", surface, g);
 }
 

@@ -16,7 +16,8 @@ const char* const SceneFormatHelp =
     R"(Scene files: one engine call per line; blank lines and lines starting with # are
 skipped. Numbers are decimal (integers unless said); file names are content names.
 
-  start W H                         start the engine with a W x H view
+  start W H [shaped]                start the engine with a W x H view; shaped: the view
+                                    takes its own shape (square pixels, Hor+ field)
   textures LIST                     load a texture list (and its .POT blend cache)
   picture SLOT FILE                 load a PCX picture into slot 0..4095
   fonts                             load INTERF/SMALFONT.PCX and INTERF/BIGFONT.PCX
@@ -27,6 +28,9 @@ skipped. Numbers are decimal (integers unless said); file names are content name
   light X Y Z RADIUS                add a light
   mesh FILE X Y Z YAW ROLL PITCH LIGHT TRANSPARENCY
                                     queue a .3do mesh (note the order yaw, roll, pitch)
+  mesh-at-view FILE FX FY DISTANCE LIGHT
+                                    queue a mesh unturned DISTANCE along the ray through
+                                    the point (FX, FY) of the view (fractions, y downward)
   render                            draw the queued faces far to near
   animate                           advance the texture animations one frame
   draw-picture SLOT keyed|plain TRANSPARENCY X Y W H
@@ -114,11 +118,14 @@ public:
     };
     if (op != "start" && !Started) return Fail(error, "the engine is not started yet");
     if (op == "start") {
-      if (!ints(1, 2) || n[0] <= 0 || n[1] <= 0 || n[0] > 8192 || n[1] > 8192)
-        return Fail(error, "expected: start W H (1..8192)");
+      const bool shaped = w.size() == 4 && w[3] == "shaped";
+      n.assign(2, 0);
+      if (w.size() != 3 + (shaped ? 1 : 0) || !Int(w[1], n[0]) || !Int(w[2], n[1]) || n[0] <= 0 ||
+          n[1] <= 0 || n[0] > 8192 || n[1] > 8192)
+        return Fail(error, "expected: start W H [shaped] (1..8192)");
       Form = Target.Open(n[0], n[1], error);
       if (!Form) return false;
-      G3DStart(n[0], n[1], G, Form);
+      G3DStart(n[0], n[1], G, Form, shaped);
       Started = true;
     } else if (op == "textures" && w.size() == 2) {
       G3DLoadTextureList(w[1], G);
@@ -140,6 +147,20 @@ public:
       MeshStuff*& mesh = Meshes[w[1]];
       if (!mesh) G3DLoadMesh(w[1], mesh);
       G3DAddMesh(mesh, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], G);
+    } else if (op == "mesh-at-view" && w.size() == 6) {
+      // Where the ray through a point of the view is DISTANCE from the camera: what the
+      // mouse would pick there.
+      float f[3];
+      int32_t light = 0;
+      for (int k = 0; k < 3; ++k)
+        if (!Float(w[2 + k], f[k])) return Fail(error, "bad number");
+      if (!Int(w[5], light)) return Fail(error, "bad number");
+      float ray[3];
+      G3DViewRay(G, f[0], f[1], ray);
+      MeshStuff*& mesh = Meshes[w[1]];
+      if (!mesh) G3DLoadMesh(w[1], mesh);
+      G3DAddMesh(mesh, G.CameraX + Rounded(ray[0] * f[2]), G.CameraY + Rounded(ray[1] * f[2]),
+                 G.CameraZ + Rounded(ray[2] * f[2]), 0, 0, 0, light, 0, G);
     } else if (op == "render" && w.size() == 1) {
       G3DRenderFaces(G);
     } else if (op == "animate" && w.size() == 1) {

@@ -215,7 +215,8 @@ void StartHeadlessGame(const std::string& levelPath, int32_t width, int32_t heig
   ForgetFogColour();
   ClientWidth = width;
   ClientHeight = height;
-  G3DStart(width, height, GameView, GameSurface);
+  // As a widescreen player's window: the view takes its own shape.
+  G3DStart(width, height, GameView, GameSurface, true);
   LoadBank("Standard.bnk", textured ? "High" : "Low", GameView);
   ApplyFogColour(0, 0, 0, GameView);
   BuildFaceMeshes();
