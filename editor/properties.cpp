@@ -17,6 +17,7 @@
 #include "media/input.h"
 #include "media/numbers.h"
 #include "world/collision.h"
+#include "world/key_pushes.h"
 #include "world/sentries.h"
 
 EditorPromptOps PromptOps;
@@ -252,6 +253,14 @@ std::vector<std::string> CheckLevel(const int32_t* start) {
     if (used[i] && Level.Blocs[i].Door && !opened.count(i))
       problems.push_back("The door \"" + Level.Blocs[i].Name + "\" (object " + std::to_string(i) +
                          ") has no lever, ingot or sensor that opens it.");
+
+  for (const KeyDeadEnd& k : KeyDeadEnds(Level, s[0], s[1], s[2])) {
+    const size_t more = k.Cells.size() / 2 - 1;
+    problems.push_back("The key block at " + at(k.KeyX, k.KeyY, k.KeyZ) + " can be pushed to " +
+                       at(k.Cells[0], k.KeyY, k.Cells[1]) +
+                       (more ? " and " + std::to_string(more) + " more cells" : std::string()) +
+                       ", from where no push brings it onto its sensor.");
+  }
 
   for (const EventStuff& e : Level.Events) {
     if (e.X < 0) continue;

@@ -88,7 +88,7 @@ TEST_F(RouteTest, TheWaysRoundThePuzzlesAreClosed) {
   EXPECT_LT(e.Z, 5.5f); // before the door, halfway through its cell
   e = Play("LEVEL03.lev", Without(Without(Route("LEVEL03"), "5 16 b3\n"), "5 16 b3\n"));
   EXPECT_FALSE(e.Exit);
-  EXPECT_LT(e.Z, 6.0f);
+  EXPECT_LT(e.Z, 6.5f); // before the door, halfway through its cell
   e = Play("LEVEL04.lev", Without(Route("LEVEL04"), "10 16 b3\n"));
   EXPECT_FALSE(e.Exit);
   // The third level's spring throws the hero against the cave's roof, not over its wall.
@@ -119,5 +119,31 @@ TEST_F(RouteTest, TheOrchardAndTheRockfallOpenOnlyTheirIntendedWays) {
   e = Play("LEVEL06.lev", withoutLast(rockfall, "5 16 b3\n"));
   EXPECT_FALSE(e.Exit);
   EXPECT_GT(e.Z, 8.0f); // south of the gallery's door
+  EXPECT_EQ(e.Lives, 3);
+}
+
+TEST_F(RouteTest, AWrongPushInTheSensorWorksIsUndoneByThePlateByTheStart) {
+  const std::string route = Route("LEVEL11");
+  // Up to the first key on its sensor, as the solution goes.
+  const std::string firstKey = "5 16 b3\n120 16\n";
+  const size_t done = route.find(firstKey, route.find(firstKey) + 1) + firstKey.size();
+  // The rest of the solution from the start cell, once the spike cart is clear.
+  const std::string fromStart = "60 16\n" + route.substr(route.find("255 16\n") + 7);
+  // The mistake: the second key pushed south, against the wall in front of the door.
+  const std::string mistake = route.substr(0, done) +
+                              "41 16 right\n15 16\n87 16 up\n15 16\n41 16 left\n15 16\n"
+                              "29 16 up\n20 16\n5 16 b3\n120 16\n";
+  // Back past the spike cart to the plate beside the start, and onto the start again.
+  const std::string toThePlate = "41 16 right\n15 16\n41 16 right\n15 16\n55 16 up\n15 16\n"
+                                 "41 16 right\n15 16\n170 16 up\n15 16\n41 16 left\n15 16\n"
+                                 "60 16\n116 16 up\n15 16\n41 16 right\n15 16\n29 16 up\n150 16\n";
+  const std::string toTheStart =
+      "41 16 left\n15 16\n41 16 left\n15 16\n29 16 up\n15 16\n41 16 left\n15 16\n16 16 up\n15 16\n";
+  // The same moves without the step onto the plate leave the second key by the wall.
+  Ending e = Play("LEVEL11.lev", mistake + toThePlate.substr(0, toThePlate.rfind("29 16 up")) +
+                                     "150 16\n" + toTheStart + fromStart);
+  EXPECT_FALSE(e.Exit);
+  e = Play("LEVEL11.lev", mistake + toThePlate + toTheStart + fromStart);
+  EXPECT_TRUE(e.Exit);
   EXPECT_EQ(e.Lives, 3);
 }

@@ -350,7 +350,8 @@ bool RunRecording(const SimOptions& o, const std::string& recording, std::string
 }
 
 bool RunReplay(const std::string& data, const std::string& recording, std::string& json,
-               std::string& error, int32_t shotEvery, const std::string& shotDir) {
+               std::string& error, int32_t shotEvery, const std::string& shotDir,
+               const std::function<void()>& eachFrame) {
   HeadlessHost inner;
   HeadlessSurface surface;
   SetContentRoot(data);
@@ -372,6 +373,7 @@ bool RunReplay(const std::string& data, const std::string& recording, std::strin
     while (!QuitRequested && replay.MarkFrame()) {
       DrawFrame();
       if (shotEvery > 0 && frames % shotEvery == 0) Shoot(surface, shotDir, frames);
+      if (eachFrame) eachFrame();
       ++frames;
     }
   } catch (const HostFatalError& e) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,10 @@ bool RunRecording(const SimOptions& options, const std::string& recording, std::
 
 // Replays a recorded game (vorlin-soft --record) headless from its start to its end, and
 // returns the end state as RunSimulation does; with shotEvery above 0, every such frame is
-// written into shotDir as for a level.
+// written into shotDir as for a level. eachFrame, when given, is called after every frame.
 bool RunReplay(const std::string& data, const std::string& recording, std::string& json,
-               std::string& error, int32_t shotEvery = 0, const std::string& shotDir = "");
+               std::string& error, int32_t shotEvery = 0, const std::string& shotDir = "",
+               const std::function<void()>& eachFrame = nullptr);
 
 // The end state of the game being played: the hero, the timer, the cells changed since the
 // level file, whether the exit was reached, the frames played, the sentries and events.
