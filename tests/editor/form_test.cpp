@@ -668,9 +668,10 @@ TEST_F(FORM_TEST, TestPlayRunsTheGameOnACopyStartingAtTheCursor) {
   EXPECT_EQ(played.StartZ, t[2]);
   EXPECT_EQ(played.ExitZ, t[2] - 1);
   EXPECT_EQ(Level.StartZ, 50);
-  // Back in the editor: its frames and keys go on.
+  // Back in the editor: its frames and keys go on (a frame may come a little after the key
+  // on a busy machine).
   Press(Qt::Key_Up);
-  EXPECT_GT(CellOf(TargetZ), t[2]);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return CellOf(TargetZ) > t[2]; }, 2000));
 
   // A game that is not there is reported.
   Form->GameProgram = QString::fromStdString(Dir / "none");
