@@ -340,6 +340,8 @@ void PlaceSentry(int32_t item);
 // What a level builder should know before saving or playing: one line a problem. start,
 // when given, is the cell a test play starts the hero in, checked in place of the level's.
 std::vector<std::string> CheckLevel(const int32_t* start = nullptr);
+// A cell as the checks name it: "(x, y, z)".
+std::string CellText(int32_t x, int32_t y, int32_t z);
 // The level as it is with the start moved to the target cell, written to path for a test
 // play, with the script of the level's file beside it. False when it could not be written.
 bool WriteTestPlayCopy(const std::string& path);

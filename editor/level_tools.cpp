@@ -33,15 +33,8 @@ bool OnGrid(int32_t x, int32_t y, int32_t z) {
   return x >= 0 && y >= 0 && z >= 0 && x < Level.SizeX && y < Level.SizeY && z < Level.SizeZ;
 }
 
-// Built piece by piece: GCC 12 warns falsely about a chain of + starting at a literal.
 std::string At(int32_t x, int32_t y, int32_t z) {
-  std::string text = "(";
-  text += std::to_string(x);
-  text += ", ";
-  text += std::to_string(y);
-  text += ", ";
-  text += std::to_string(z);
-  return text + ")";
+  return CellText(x, y, z);
 }
 
 // The box from A to B limited to the grid, low and high corners; false when it misses it.

@@ -210,6 +210,17 @@ void PlaceSentry(int32_t item) {
 
 // --- Checks ---
 
+// Built piece by piece: GCC 12 warns falsely about a chain of + starting at a literal.
+std::string CellText(int32_t x, int32_t y, int32_t z) {
+  std::string text = "(";
+  text += std::to_string(x);
+  text += ", ";
+  text += std::to_string(y);
+  text += ", ";
+  text += std::to_string(z);
+  return text + ")";
+}
+
 std::vector<std::string> CheckLevel(const int32_t* start) {
   std::vector<std::string> problems;
   const int32_t s[3] = {start ? start[0] : Level.StartX, start ? start[1] : Level.StartY,
@@ -217,15 +228,7 @@ std::vector<std::string> CheckLevel(const int32_t* start) {
   auto inGrid = [](int32_t x, int32_t y, int32_t z) {
     return x >= 0 && y >= 0 && z >= 0 && x < Level.SizeX && y < Level.SizeY && z < Level.SizeZ;
   };
-  auto at = [](int32_t x, int32_t y, int32_t z) {
-    std::string text = "(";
-    text += std::to_string(x);
-    text += ", ";
-    text += std::to_string(y);
-    text += ", ";
-    text += std::to_string(z);
-    return text + ")";
-  };
+  const auto at = CellText;
   if (!inGrid(Level.ExitX, Level.ExitY, Level.ExitZ))
     problems.push_back("The exit is not on the grid: put it with X.");
   const std::string what = start ? "The cursor, where the hero starts," : "The start";

@@ -254,7 +254,8 @@ TEST_F(FORM_TEST, StartsWithTheLoadingScreenThenShowsTheToolColumn) {
   const QRect desk = Form->screen()->availableGeometry();
   EXPECT_NEAR(Form->width(), std::max(640, desk.width() * 3 / 4), 2);
   EXPECT_GE(Form->ClientArea()->height(), 445);
-  EXPECT_NEAR(Form->height(), std::max(Form->minimumSizeHint().height(), desk.height() * 3 / 4), 40);
+  EXPECT_NEAR(Form->height(), std::max(Form->minimumSizeHint().height(), desk.height() * 3 / 4),
+              40);
   EXPECT_EQ(Form->LevelViewWidget()->width(), Layout.LevelView.Width);
 }
 

@@ -492,10 +492,7 @@ TEST_F(D3DTest, ThePixelRayMeetsWhatIsDrawnThere) {
   pick_check::RaysMeetWhatIsDrawn(
       G, box, 200, 1,
       [&](const pick_check::Camera& c, int32_t x, int32_t y, int32_t z) {
-        G3DClearScreen(0, G);
-        G3DSetCamera(0, 0, 0, c.Yaw, c.Pitch, c.Roll, G);
-        G3DAddMesh(box, x, y, z, 0, 0, 0, 255, 0, G);
-        G3DRenderFaces(G);
+        pick_check::DrawBox(G, box, c, x, y, z);
         Show();
       },
       [&](int32_t x, int32_t y) { return Lit(x, y); });

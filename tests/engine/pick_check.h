@@ -51,6 +51,14 @@ inline bool Meets(const float dir[3], const double low[3], const double high[3])
 struct Camera {
   int32_t Yaw, Pitch, Roll;
 };
+
+// One frame: black, the camera at the origin, the box at (x, y, z) in full light.
+inline void DrawBox(G3DStuff& g, MeshStuff* box, const Camera& c, int32_t x, int32_t y, int32_t z) {
+  G3DClearScreen(0, g);
+  G3DSetCamera(0, 0, 0, c.Yaw, c.Pitch, c.Roll, g);
+  G3DAddMesh(box, x, y, z, 0, 0, 0, 255, 0, g);
+  G3DRenderFaces(g);
+}
 inline const Camera Cameras[] = {
     {0, 0, 0}, {5000, -3000, 0}, {-12000, 5000, 0}, {30000, 2000, 2500}, {9000, -7000, -4000}};
 

@@ -737,10 +737,7 @@ TEST_F(Soft, ThePixelRayMeetsWhatIsDrawnThere) {
   pick_check::RaysMeetWhatIsDrawn(
       G, box, 200, 2,
       [&](const pick_check::Camera& c, int32_t x, int32_t y, int32_t z) {
-        G3DClearScreen(0, G);
-        G3DSetCamera(0, 0, 0, c.Yaw, c.Pitch, c.Roll, G);
-        G3DAddMesh(box, x, y, z, 0, 0, 0, 255, 0, G);
-        G3DRenderFaces(G);
+        pick_check::DrawBox(G, box, c, x, y, z);
       },
       [&](int32_t x, int32_t y) { return Pixel(x, y) != 0; });
   G3DFreeMesh(box);
