@@ -490,7 +490,7 @@ TEST_F(D3DTest, ThePixelRayMeetsWhatIsDrawnThere) {
   Start(320, 240);
   MeshStuff* box = Keep(pick_check::Box(200, 15));
   pick_check::RaysMeetWhatIsDrawn(
-      G, box, 200, 1,
+      G, 200, 1,
       [&](const pick_check::Camera& c, int32_t x, int32_t y, int32_t z) {
         pick_check::DrawBox(G, box, c, x, y, z);
         Show();

@@ -59,15 +59,17 @@ inline void DrawBox(G3DStuff& g, MeshStuff* box, const Camera& c, int32_t x, int
   G3DAddMesh(box, x, y, z, 0, 0, 0, 255, 0, g);
   G3DRenderFaces(g);
 }
+
 inline const Camera Cameras[] = {
     {0, 0, 0}, {5000, -3000, 0}, {-12000, 5000, 0}, {30000, 2000, 2500}, {9000, -7000, -4000}};
 
-// Draws the box in front of each camera, off the view's centre, and compares. draw(yaw,
-// pitch, roll, box, x, y, z) draws one frame with the camera at the origin; covered(x, y)
-// tells a pixel of the box from the black around it. Pixels within margin of the outline may
-// go either way (the software rasteriser's spans round their ends to whole pixels).
+// Draws the box in front of each camera, off the view's centre, and compares. draw(camera,
+// x, y, z) draws one frame with the camera at the origin and the box of half side half at
+// (x, y, z); covered(x, y) tells a pixel of the box from the black around it. Pixels within margin
+// of the outline may go either way (the software rasteriser's spans round their ends to whole
+// pixels).
 inline void
-RaysMeetWhatIsDrawn(G3DStuff& g, MeshStuff* box, int32_t half, int margin,
+RaysMeetWhatIsDrawn(G3DStuff& g, int32_t half, int margin,
                     const std::function<void(const Camera&, int32_t x, int32_t y, int32_t z)>& draw,
                     const std::function<bool(int32_t x, int32_t y)>& covered) {
   for (const Camera& c : Cameras) {

@@ -735,7 +735,7 @@ TEST_F(Soft, ThePixelRayMeetsWhatIsDrawnThere) {
   Start(320, 240);
   MeshStuff* box = pick_check::Box(200, 15);
   pick_check::RaysMeetWhatIsDrawn(
-      G, box, 200, 2,
+      G, 200, 2,
       [&](const pick_check::Camera& c, int32_t x, int32_t y, int32_t z) {
         pick_check::DrawBox(G, box, c, x, y, z);
       },
