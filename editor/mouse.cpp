@@ -49,16 +49,6 @@ CellFace PickAt(int32_t x, int32_t y) {
   return InDrawnWorld([&] { return PickView(MainView, vx, vy); });
 }
 
-// Runs a single-cell tool on a cell without moving the cursor there.
-void AtCell(const int32_t cell[3], void (*tool)()) {
-  const float x = EditorCamera.X, y = EditorCamera.Y, z = EditorCamera.Z;
-  EditorCamera.X = static_cast<float>(cell[0]) * CellSize + CellSize / 2;
-  EditorCamera.Y = static_cast<float>(cell[1]) * CellSize + CellSize / 2;
-  EditorCamera.Z = static_cast<float>(cell[2]) * CellSize + CellSize / 2;
-  tool();
-  EditorCamera.X = x, EditorCamera.Y = y, EditorCamera.Z = z;
-}
-
 bool InGrid(const int32_t c[3]) {
   return c[0] >= 0 && c[1] >= 0 && c[2] >= 0 && c[0] < Level.SizeX && c[1] < Level.SizeY &&
          c[2] < Level.SizeZ;
@@ -185,8 +175,7 @@ void ViewMouseRelease(ViewButton button, int32_t x, int32_t y) {
   if (was == Gesture::Pressed) {
     const CellFace& f = Mouse.PressFace;
     if (Mouse.Control) {
-      if (InGrid(f.Cell))
-        RunCommand(*FindCommand("DeleteCell"), [&] { AtCell(f.Cell, DeleteCell); });
+      if (InGrid(f.Cell)) RunCommand(*FindCommand("DeleteCell"), [&] { EmptyCell(f.Cell); });
     } else {
       const int32_t sizes[3] = {Level.SizeX, Level.SizeY, Level.SizeZ};
       int32_t c[3];
