@@ -354,7 +354,8 @@ TEST_F(FORM_TEST, ThePlanShowsTheSliceAndTheMousePaintsOnIt) {
   QApplication::sendEvent(plan, &leave);
   Press(Qt::Key_PageUp, 0); // away from the plan, the view's key again
   EXPECT_EQ(PlanSlice(), 3);
-  EXPECT_NE(ViewPitchTarget, pitch);
+  // The key's frame may come a little after it on a busy machine.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewPitchTarget != pitch; }, 2000));
 }
 
 // Options > Level Size: the size typed into an input box; what falls outside is listed in a
